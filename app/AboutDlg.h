@@ -8,9 +8,9 @@
 #include "res/resource.h"
 
 class CAboutDlg : public CDialog {
-public:
-    CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+ public:
+  CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
-protected:
-    void DoDataExchange(CDataExchange* pDX) override { CDialog::DoDataExchange(pDX); }
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override { CDialog::DoDataExchange(pDX); }
 };

@@ -5,11 +5,11 @@
 #include "platform/ui/WinApp.h"
 
 class CMorvaneApp : public CWinApp {
-public:
-    CMorvaneApp();
+ public:
+  CMorvaneApp();
 
-    // Always FALSE: there is no message loop beyond the recorder window's.
-    BOOL InitInstance() override;
+  // Always FALSE: there is no message loop beyond the recorder window's.
+  BOOL InitInstance() override;
 
-    DECLARE_MESSAGE_MAP()
+  DECLARE_MESSAGE_MAP()
 };

@@ -6,8 +6,7 @@
 // The one application object; the framework finds it through AfxGetApp().
 CMorvaneApp theApp;
 
-int main(int argc, char* argv[])
-{
-    AfxSetResourceHandle(&ProgramResources());
-    return AfxWinMain(argc, argv);
+int main(int argc, char* argv[]) {
+  AfxSetResourceHandle(&ProgramResources());
+  return AfxWinMain(argc, argv);
 }

@@ -21,7 +21,8 @@ inline double Percentile(std::vector<double> times, double share) {
 }
 
 inline double Mean(const std::vector<double>& times) {
-  return times.empty() ? 0 : std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+  return times.empty() ? 0
+                       : std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
 }
 
 }  // namespace bench

@@ -52,7 +52,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg == "--png" && hasValue) {
       options.png = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--device N] [--frames K] [--ready K] [--png FILE]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--device N] [--frames K] [--ready K] [--png FILE]\n",
+                   argv[0]);
       return false;
     }
   }
@@ -135,8 +136,8 @@ int main(int argc, char** argv) {
   Report("unpaced", unpaced);
   if (sequence.read > 0)
     std::printf("frame numbers: %s (%d read, %d unreadable, %lld to %lld)\n",
-                sequence.increasing ? "strictly increasing" : "NOT strictly increasing", sequence.read,
-                sequence.unreadable, sequence.first, sequence.last);
+                sequence.increasing ? "strictly increasing" : "NOT strictly increasing",
+                sequence.read, sequence.unreadable, sequence.first, sequence.last);
   else
     std::printf("frame numbers: none readable\n");
 
@@ -152,7 +153,8 @@ int main(int argc, char** argv) {
   Report("copy+flip", TimeCopyAndFlip(std::max(options.ready, 100)));
 
   if (!options.png.empty() && last) {
-    if (!cv::imwrite(options.png, *last)) std::fprintf(stderr, "cannot write %s\n", options.png.c_str());
+    if (!cv::imwrite(options.png, *last))
+      std::fprintf(stderr, "cannot write %s\n", options.png.c_str());
   }
   return sequence.increasing ? 0 : 3;
 }

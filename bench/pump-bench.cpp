@@ -122,7 +122,8 @@ class ScratchFolder {
  public:
   ScratchFolder() {
     std::error_code error;
-    std::string pattern = (std::filesystem::temp_directory_path(error) / "pump-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path(error) / "pump-bench-XXXXXX").string();
     if (!error && mkdtemp(pattern.data()) != nullptr) m_path = pattern;
   }
   ~ScratchFolder() {
@@ -197,26 +198,27 @@ class BenchApplication : public QApplication {
 void RunEventLoopUntil(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
   QEventLoop loop;
-  QTimer::singleShot(int(std::max<long long>(left.count(), 0)), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  QTimer::singleShot(int(std::max<long long>(left.count(), 0)), Qt::PreciseTimer, &loop,
+                     &QEventLoop::quit);
   loop.exec();
 }
 
 // The recorder window with the handlers and state the benchmark drives.
 class BenchDlg : public CMorvaneDlg {
  public:
-  using CMorvaneDlg::OnStartRecording;
-  using CMorvaneDlg::OnStopRecording;
-  using CMorvaneDlg::OnTimer;
-  using CMorvaneDlg::SetButtonState;
-  using CMorvaneDlg::WindowState;
   using CMorvaneDlg::m_bRecording;
   using CMorvaneDlg::m_nFrameRate;
   using CMorvaneDlg::m_nFramesWritten;
   using CMorvaneDlg::m_nMinutes;
   using CMorvaneDlg::m_nTickInSecond;
   using CMorvaneDlg::m_pRecording;
-  using CMorvaneDlg::m_pSource;
   using CMorvaneDlg::m_preview;
+  using CMorvaneDlg::m_pSource;
+  using CMorvaneDlg::OnStartRecording;
+  using CMorvaneDlg::OnStopRecording;
+  using CMorvaneDlg::OnTimer;
+  using CMorvaneDlg::SetButtonState;
+  using CMorvaneDlg::WindowState;
 };
 
 struct PumpResult {
@@ -229,8 +231,8 @@ struct PumpResult {
   int previewPaints = 0;
   long rssSettledKb = -1;
   long rssEndKb = -1;
-  long peakKb = -1;     // VmHWM
-  long maxRssKb = -1;   // ru_maxrss
+  long peakKb = -1;    // VmHWM
+  long maxRssKb = -1;  // ru_maxrss
   int framesWritten = 0;
   std::string recordingPath;
 };
@@ -262,9 +264,9 @@ bool OpenCamera(BenchDlg& dlg, int device, PumpResult& result) {
 // sample is in, and the grab does not wait for one. Only the ticks
 // themselves are timed into the tick figures.
 bool Pump(BenchApplication& application, BenchDlg& dlg, int frames, PumpResult& result) {
-  const Clock::duration period = result.virtualCamera
-                                     ? Clock::duration(std::chrono::nanoseconds(1'000'000'000 / kCameraFps))
-                                     : Clock::duration(kProgramTickPeriod);
+  const Clock::duration period =
+      result.virtualCamera ? Clock::duration(std::chrono::nanoseconds(1'000'000'000 / kCameraFps))
+                           : Clock::duration(kProgramTickPeriod);
   const auto margin = std::chrono::microseconds(500);
   const int settle = std::min(kSettleFrames, frames);
   int emptyInARow = 0;
@@ -365,7 +367,8 @@ void ReportPump(const PumpResult& result) {
   std::printf("resident memory after %d frames: %ld kB\n", settle, result.rssSettledKb);
   std::printf("resident memory at the end: %ld kB\n", result.rssEndKb);
   if (result.rssSettledKb >= 0 && result.rssEndKb >= 0)
-    std::printf("resident memory growth after frame %d: %+ld kB\n", settle, result.rssEndKb - result.rssSettledKb);
+    std::printf("resident memory growth after frame %d: %+ld kB\n", settle,
+                result.rssEndKb - result.rssSettledKb);
   std::printf("peak resident memory (VmHWM): %ld kB\n", result.peakKb);
   std::printf("peak resident memory (ru_maxrss): %ld kB\n", result.maxRssKb);
   std::printf("written frames: %d\n", result.framesWritten);
@@ -376,7 +379,8 @@ void ReportPump(const PumpResult& result) {
   }
   std::printf("recording file: %s, %lld bytes\n", result.recordingPath.c_str(), bytes);
   cv::VideoCapture reader(result.recordingPath, cv::CAP_FFMPEG);
-  std::printf("frames in the file: %.0f\n", reader.isOpened() ? reader.get(cv::CAP_PROP_FRAME_COUNT) : -1.0);
+  std::printf("frames in the file: %.0f\n",
+              reader.isOpened() ? reader.get(cv::CAP_PROP_FRAME_COUNT) : -1.0);
 }
 
 // Writes all of `bytes`; false when the reader has gone.
@@ -399,8 +403,8 @@ struct EncodeResult {
 
 // Runs ffmpeg on `frames` raw BGR frames fed through a pipe, from the spawn
 // to its exit. Its messages go to `logPath`.
-EncodeResult TimeFfmpeg(const std::vector<cv::Mat>& pictures, int frames, const std::string& outPath,
-                        const std::string& logPath) {
+EncodeResult TimeFfmpeg(const std::vector<cv::Mat>& pictures, int frames,
+                        const std::string& outPath, const std::string& logPath) {
   EncodeResult result;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return result;
@@ -411,10 +415,12 @@ EncodeResult TimeFfmpeg(const std::vector<cv::Mat>& pictures, int frames, const 
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, readEnd.Get(), 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                                   "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "640x480", "-r", "25",
-                                   "-i", "-", "-c:v", "mpeg4", "-vtag", "XVID", "-an", outPath};
+  posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<std::string> args = {
+      "ffmpeg",   "-hide_banner", "-loglevel", "error",   "-y",   "-f",  "rawvideo",
+      "-pix_fmt", "bgr24",        "-s",        "640x480", "-r",   "25",  "-i",
+      "-",        "-c:v",         "mpeg4",     "-vtag",   "XVID", "-an", outPath};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -461,7 +467,8 @@ bool RunFfmpeg(int frames, double pumpMeanMs, const std::string& folder) {
   const std::string outPath = folder + "/ffmpeg.avi";
   const std::string logPath = folder + "/ffmpeg.log";
   const EncodeResult single = TimeFfmpeg(pictures, 1, folder + "/ffmpeg-1.avi", logPath);
-  const EncodeResult whole = single.ok ? TimeFfmpeg(pictures, frames, outPath, logPath) : EncodeResult{};
+  const EncodeResult whole =
+      single.ok ? TimeFfmpeg(pictures, frames, outPath, logPath) : EncodeResult{};
   if (!whole.ok) {
     std::fprintf(stderr, "ffmpeg failed; its messages are in %s\n", logPath.c_str());
     return false;
@@ -495,7 +502,8 @@ int main(int argc, char** argv) {
   // Recordings go to <program folder>/AVI/<date>/.
   os::SetProgramFilePathForTesting(scratch.Path() + "/morvane");
   // Before anything lists the devices.
-  const std::string cameras = std::string(kCameraName) + ":YUYV:640x480@" + std::to_string(kCameraFps);
+  const std::string cameras =
+      std::string(kCameraName) + ":YUYV:640x480@" + std::to_string(kCameraFps);
   setenv("MORVANE_VIRTUAL_CAMERAS", cameras.c_str(), 1);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 

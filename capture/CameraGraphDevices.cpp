@@ -64,7 +64,8 @@ int CCameraGraph::GetDeviceName(int index, char* name) {
     UniqueBstr friendly = ReadFriendlyName(device);
     // A name too long for the buffer is cut, but it stays a terminated string.
     if (friendly && name &&
-        WideCharToMultiByte(CP_ACP, 0, friendly.get(), -1, name, kDeviceNameBytes, "", nullptr) == 0)
+        WideCharToMultiByte(CP_ACP, 0, friendly.get(), -1, name, kDeviceNameBytes, "", nullptr) ==
+            0)
       name[kDeviceNameBytes - 1] = '\0';
     break;
   }

@@ -33,8 +33,8 @@ bool RequestFrameSize(ICaptureGraphBuilder2* builder, IBaseFilter* source, int w
   // The byte count alone does not tell the size: YUYV 640x720 has as many
   // bytes as RGB24 640x480, and left alone would deliver 640x720 pictures.
   const unsigned long wantedBytes = static_cast<unsigned long>(width) * unsigned(height) * 3;
-  const bool sizeAsked = info && info->bmiHeader.biWidth == width &&
-                         std::abs(info->bmiHeader.biHeight) == height;
+  const bool sizeAsked =
+      info && info->bmiHeader.biWidth == width && std::abs(info->bmiHeader.biHeight) == height;
   if (current->lSampleSize == wantedBytes && (!info || sizeAsked)) return true;
   if (!info) return false;
   info->bmiHeader.biWidth = width;
@@ -47,7 +47,8 @@ bool ReadConnectedSize(ISampleGrabber* grabber, int& width, int& height) {
   media::MediaType connected;
   if (FAILED(grabber->GetConnectedMediaType(&connected.get()))) return false;
   const AM_MEDIA_TYPE& type = connected.get();
-  if (type.formattype != FORMAT_VideoInfo || !type.pbFormat || type.cbFormat < sizeof(VIDEOINFOHEADER))
+  if (type.formattype != FORMAT_VideoInfo || !type.pbFormat ||
+      type.cbFormat < sizeof(VIDEOINFOHEADER))
     return false;
   const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
   width = info->bmiHeader.biWidth;
@@ -59,9 +60,9 @@ bool ReadConnectedSize(ISampleGrabber* grabber, int& width, int& height) {
 
 bool CCameraGraph::CreateGraph() {
   CoInitialize(nullptr);
-  if (FAILED(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr,
-                              CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_ICaptureGraphBuilder2,
-                              reinterpret_cast<void**>(&m_spCaptureBuilder))) ||
+  if (FAILED(CoCreateInstance(
+          CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
+          IID_ICaptureGraphBuilder2, reinterpret_cast<void**>(&m_spCaptureBuilder))) ||
       !m_spCaptureBuilder)
     return false;
   if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
@@ -69,10 +70,12 @@ bool CCameraGraph::CreateGraph() {
       !m_spFilterGraph)
     return false;
   m_spCaptureBuilder->SetFiltergraph(m_spFilterGraph);
-  if (FAILED(m_spFilterGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_spControl))) ||
+  if (FAILED(m_spFilterGraph->QueryInterface(IID_IMediaControl,
+                                             reinterpret_cast<void**>(&m_spControl))) ||
       !m_spControl)
     return false;
-  if (FAILED(m_spFilterGraph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&m_spEvents))) ||
+  if (FAILED(m_spFilterGraph->QueryInterface(IID_IMediaEvent,
+                                             reinterpret_cast<void**>(&m_spEvents))) ||
       !m_spEvents)
     return false;
   return true;
@@ -123,7 +126,8 @@ bool CCameraGraph::Open(int index, int width, int height) {
 void CCameraGraph::RouteCrossbar() {
   CComPtr<IAMCrossbar> crossbar;
   if (FAILED(m_spCaptureBuilder->FindInterface(&LOOK_UPSTREAM_ONLY, nullptr, m_spSourceFilter,
-                                               IID_IAMCrossbar, reinterpret_cast<void**>(&crossbar))) ||
+                                               IID_IAMCrossbar,
+                                               reinterpret_cast<void**>(&crossbar))) ||
       !crossbar)
     return;
   long outputs = 0;

@@ -17,7 +17,8 @@ std::vector<std::string> CCaptureSource::ListDevices() {
   m_nDeviceCount = CCameraGraph::CountDevices();
   for (int i = 0; i < m_nDeviceCount; ++i) {
     char name[kDeviceNameBytes] = {};
-    if (CCameraGraph::GetDeviceName(i, name) == 1) names.emplace_back(name, strnlen(name, sizeof name));
+    if (CCameraGraph::GetDeviceName(i, name) == 1)
+      names.emplace_back(name, strnlen(name, sizeof name));
   }
   return names;
 }

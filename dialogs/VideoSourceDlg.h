@@ -11,27 +11,27 @@
 #include "platform/ui/Dialog.h"
 
 class CVideoSourceDlg : public CDialog {
-public:
-    // nMinutes: the length the minutes box starts with.
-    explicit CVideoSourceDlg(int nMinutes);
-    ~CVideoSourceDlg() override;
+ public:
+  // nMinutes: the length the minutes box starts with.
+  explicit CVideoSourceDlg(int nMinutes);
+  ~CVideoSourceDlg() override;
 
-    CComboBox m_comboSource;
-    // Camera names in device order; the list is never sorted, so entry i
-    // stays device i.
-    std::vector<std::string> m_names;
-    // The chosen entry; meaningful only after DoModal returned IDOK.
-    int m_nSelected = -1;
-    int m_nMinutes;
+  CComboBox m_comboSource;
+  // Camera names in device order; the list is never sorted, so entry i
+  // stays device i.
+  std::vector<std::string> m_names;
+  // The chosen entry; meaningful only after DoModal returned IDOK.
+  int m_nSelected = -1;
+  int m_nMinutes;
 
-protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    // Fills the list and selects its first entry; the focus goes to OK.
-    BOOL OnInitDialog() override;
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  // Fills the list and selects its first entry; the focus goes to OK.
+  BOOL OnInitDialog() override;
 
-    // OK and Enter: refuses an empty selection, else stores it and lets the
-    // base class check the minutes and end the dialog.
-    void OnOkClicked();
+  // OK and Enter: refuses an empty selection, else stores it and lets the
+  // base class check the minutes and end the dialog.
+  void OnOkClicked();
 
-    DECLARE_MESSAGE_MAP()
+  DECLARE_MESSAGE_MAP()
 };

@@ -10,13 +10,13 @@
 #include "recorder/ImageHeader.h"
 
 class CRecordingFile {
-public:
-    std::string m_strPath;
-    int m_nWidth = 640;
-    int m_nHeight = 480;
-    int m_nFrameRate = 25;
-    std::unique_ptr<ImageHeader> m_pHeader;
-    std::unique_ptr<cv::VideoWriter> m_pWriter;
+ public:
+  std::string m_strPath;
+  int m_nWidth = 640;
+  int m_nHeight = 480;
+  int m_nFrameRate = 25;
+  std::unique_ptr<ImageHeader> m_pHeader;
+  std::unique_ptr<cv::VideoWriter> m_pWriter;
 };
 
 // Opens an XVID AVI writer through FFmpeg for the record's path, size and

@@ -2,8 +2,7 @@
 
 #include "res/ResourceData.h"
 
-const ResourceModule& ProgramResources()
-{
-    static const ResourceModule module{kProgramDialogs, kProgramStrings};
-    return module;
+const ResourceModule& ProgramResources() {
+  static const ResourceModule module{kProgramDialogs, kProgramStrings};
+  return module;
 }

@@ -31,7 +31,8 @@ uint16_t Crc16(uint32_t number) {
   uint16_t crc = 0xFFFF;
   for (int byte = 3; byte >= 0; --byte) {
     crc ^= uint16_t((number >> (byte * 8)) & 0xFF) << 8;
-    for (int i = 0; i < 8; ++i) crc = (crc & 0x8000) ? uint16_t(crc << 1 ^ 0x1021) : uint16_t(crc << 1);
+    for (int i = 0; i < 8; ++i)
+      crc = (crc & 0x8000) ? uint16_t(crc << 1 ^ 0x1021) : uint16_t(crc << 1);
   }
   return crc;
 }
@@ -80,7 +81,8 @@ void DrawFrameCode(cv::Mat& bgr, uint32_t number) {
   const Bits bits = Encode(number);
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      const cv::Scalar level = bits[row * kColumns + column] ? cv::Scalar::all(255) : cv::Scalar::all(0);
+      const cv::Scalar level =
+          bits[row * kColumns + column] ? cv::Scalar::all(255) : cv::Scalar::all(0);
       cv::rectangle(bgr, Pixels(Cell(size, column, row)), level, cv::FILLED);
     }
   }

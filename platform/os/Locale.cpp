@@ -4,11 +4,10 @@
 
 namespace os {
 
-void SetLocaleFromEnvironment()
-{
-    if (std::setlocale(LC_ALL, "") == nullptr) {
-        std::setlocale(LC_ALL, "C.UTF-8");
-    }
+void SetLocaleFromEnvironment() {
+  if (std::setlocale(LC_ALL, "") == nullptr) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+  }
 }
 
 }  // namespace os

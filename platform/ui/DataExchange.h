@@ -8,23 +8,23 @@
 #include "platform/ui/Wnd.h"
 
 class CDataExchange {
-public:
-    CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate);
+ public:
+  CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate);
 
-    BOOL m_bSaveAndValidate;
-    CWnd* m_pDlgWnd;
+  BOOL m_bSaveAndValidate;
+  CWnd* m_pDlgWnd;
 
-    // The control's window, remembered as the one a failure goes back to;
-    // null when the dialog has no such control.
-    HWND PrepareCtrl(int nIDC);
-    HWND PrepareEditCtrl(int nIDC);
-    void Fail();
-    BOOL Failed() const { return m_bFailed; }
+  // The control's window, remembered as the one a failure goes back to;
+  // null when the dialog has no such control.
+  HWND PrepareCtrl(int nIDC);
+  HWND PrepareEditCtrl(int nIDC);
+  void Fail();
+  BOOL Failed() const { return m_bFailed; }
 
-private:
-    int m_idLastControl = 0;
-    BOOL m_bEditLastControl = FALSE;
-    BOOL m_bFailed = FALSE;
+ private:
+  int m_idLastControl = 0;
+  BOOL m_bEditLastControl = FALSE;
+  BOOL m_bFailed = FALSE;
 };
 
 // Binds rControl to the dialog's control nIDC (once; later calls keep it).

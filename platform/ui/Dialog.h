@@ -18,46 +18,46 @@
 class QEventLoop;
 
 class CDialog : public CWnd {
-public:
-    explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
-    CDialog();
-    ~CDialog() override;
+ public:
+  explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+  CDialog();
+  ~CDialog() override;
 
-    // Uses a template given as data instead of one found by id.
-    BOOL InitModalIndirect(const DialogTemplate* pTemplate, CWnd* pParentWnd = nullptr);
+  // Uses a template given as data instead of one found by id.
+  BOOL InitModalIndirect(const DialogTemplate* pTemplate, CWnd* pParentWnd = nullptr);
 
-    // IDOK, IDCANCEL or what EndDialog was given; -1 when the window could
-    // not be made (no template, no QApplication).
-    virtual INT_PTR DoModal();
-    void EndDialog(int nResult);
+  // IDOK, IDCANCEL or what EndDialog was given; -1 when the window could
+  // not be made (no template, no QApplication).
+  virtual INT_PTR DoModal();
+  void EndDialog(int nResult);
 
-    // Drops commands and timer ticks that arrive after EndDialog.
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Drops commands and timer ticks that arrive after EndDialog.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    virtual BOOL OnInitDialog();
+  virtual BOOL OnInitDialog();
 
-    // Dialog units to pixels with this dialog's font; valid while the window exists.
-    void MapDialogRect(LPRECT lpRect) const;
+  // Dialog units to pixels with this dialog's font; valid while the window exists.
+  void MapDialogRect(LPRECT lpRect) const;
 
-    // Commands the dialog does not handle go on to the application object.
-    BOOL OnCmdMsg(UINT nID, int nCode) override;
+  // Commands the dialog does not handle go on to the application object.
+  BOOL OnCmdMsg(UINT nID, int nCode) override;
 
-protected:
-    virtual void OnOK();
-    virtual void OnCancel();
-    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+ protected:
+  virtual void OnOK();
+  virtual void OnCancel();
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    DECLARE_MESSAGE_MAP()
+  DECLARE_MESSAGE_MAP()
 
-private:
-    CWnd* FindOwner() const;
-    void DestroyModalWindow();
+ private:
+  CWnd* FindOwner() const;
+  void DestroyModalWindow();
 
-    const DialogTemplate* m_lpDialogTemplate = nullptr;
-    CWnd* m_pParentWnd = nullptr;
-    int m_nModalResult = -1;
-    bool m_bEnded = false;
-    QEventLoop* m_pModalLoop = nullptr;
+  const DialogTemplate* m_lpDialogTemplate = nullptr;
+  CWnd* m_pParentWnd = nullptr;
+  int m_nModalResult = -1;
+  bool m_bEnded = false;
+  QEventLoop* m_pModalLoop = nullptr;
 };
 
 // The innermost dialog now running modally; null when none.

@@ -11,7 +11,8 @@ class QWidget;
 
 // The window reports to pDialog; owner (may be null) is the window it is
 // owned by.
-DialogWindow* BuildDialogWindow(const DialogTemplate& dialogTemplate, CWnd* pDialog, QWidget* owner);
+DialogWindow* BuildDialogWindow(const DialogTemplate& dialogTemplate, CWnd* pDialog,
+                                QWidget* owner);
 
 // Puts a built window on the screen: centred over the owner (or the screen)
 // for a template position of 0, 0 or DS_CENTER, else at the template

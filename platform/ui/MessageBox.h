@@ -12,10 +12,10 @@
 class CWnd;
 
 struct MessageBoxRequest {
-    std::string text;
-    std::string caption;
-    UINT type;
-    CWnd* owner;  // null: no owner window
+  std::string text;
+  std::string caption;
+  UINT type;
+  CWnd* owner;  // null: no owner window
 };
 
 // Returns the button that closed the box (IDOK).

@@ -11,13 +11,13 @@
 #include "platform/ui/DialogTemplate.h"
 
 struct StringResource {
-    UINT id;
-    const char* text;  // UTF-8
+  UINT id;
+  const char* text;  // UTF-8
 };
 
 struct ResourceModule {
-    std::span<const DialogTemplate> dialogs;
-    std::span<const StringResource> strings;
+  std::span<const DialogTemplate> dialogs;
+  std::span<const StringResource> strings;
 };
 
 // The framework's validation messages.

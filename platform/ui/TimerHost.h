@@ -11,21 +11,21 @@
 class WindowLink;
 
 class TimerHost : public QObject {
-public:
-    explicit TimerHost(WindowLink* link) : m_link(link) {}
-    ~TimerHost() override;
+ public:
+  explicit TimerHost(WindowLink* link) : m_link(link) {}
+  ~TimerHost() override;
 
-    void Start(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer);
-    bool Stop(UINT_PTR nIDEvent);
+  void Start(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer);
+  bool Stop(UINT_PTR nIDEvent);
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
+ protected:
+  void timerEvent(QTimerEvent* event) override;
 
-private:
-    struct Timer {
-        int qtId;
-        TIMERPROC proc;
-    };
-    WindowLink* m_link;
-    std::map<UINT_PTR, Timer> m_timers;
+ private:
+  struct Timer {
+    int qtId;
+    TIMERPROC proc;
+  };
+  WindowLink* m_link;
+  std::map<UINT_PTR, Timer> m_timers;
 };

@@ -13,8 +13,8 @@
 class CWnd;
 
 struct INITCOMMONCONTROLSEX {
-    DWORD dwSize;
-    DWORD dwICC;
+  DWORD dwSize;
+  DWORD dwICC;
 };
 
 // Qt's widgets need no registration: accepted and ignored.
@@ -23,33 +23,33 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 void AfxEnableControlContainer(void* pOccManager = nullptr);
 
 class CWinApp : public CCmdTarget {
-public:
-    // pszAppName null: the program file's name without its extension. The
-    // newest application object is the one AfxGetApp() returns; when it goes,
-    // the one before it comes back.
-    explicit CWinApp(const char* pszAppName = nullptr);
-    ~CWinApp() override;
+ public:
+  // pszAppName null: the program file's name without its extension. The
+  // newest application object is the one AfxGetApp() returns; when it goes,
+  // the one before it comes back.
+  explicit CWinApp(const char* pszAppName = nullptr);
+  ~CWinApp() override;
 
-    virtual BOOL InitInstance();
-    virtual int Run();
-    virtual int ExitInstance();
+  virtual BOOL InitInstance();
+  virtual int Run();
+  virtual int ExitInstance();
 
-    // Names the key profile settings would be kept under. Only remembered:
-    // nothing is stored between runs.
-    void SetRegistryKey(const char* lpszRegistryKey);
+  // Names the key profile settings would be kept under. Only remembered:
+  // nothing is stored between runs.
+  void SetRegistryKey(const char* lpszRegistryKey);
 
-    // The standard Help command. There is no help content: shows nothing.
-    void OnHelp();
+  // The standard Help command. There is no help content: shows nothing.
+  void OnHelp();
 
-    const char* m_pszAppName = nullptr;
-    const char* m_pszRegistryKey = nullptr;
-    CWnd* m_pMainWnd = nullptr;
+  const char* m_pszAppName = nullptr;
+  const char* m_pszRegistryKey = nullptr;
+  CWnd* m_pMainWnd = nullptr;
 
-private:
-    friend const char* AfxGetAppName();
-    CWinApp* m_pPreviousApp = nullptr;
-    std::string m_strAppName;
-    std::string m_strRegistryKey;
+ private:
+  friend const char* AfxGetAppName();
+  CWinApp* m_pPreviousApp = nullptr;
+  std::string m_strAppName;
+  std::string m_strRegistryKey;
 };
 
 CWinApp* AfxGetApp();

@@ -41,9 +41,8 @@ using HBITMAP = HBITMAP__*;
 using HDC = HDC__*;
 using HGDIOBJ = void*;
 
-constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
-{
-    return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+  return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
 }
 constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
 constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
@@ -54,20 +53,20 @@ constexpr WORD HIWORD(std::uintptr_t v) { return WORD((v >> 16) & 0xFFFF); }
 constexpr WPARAM MAKEWPARAM(WORD low, WORD high) { return WPARAM(low) | (WPARAM(high) << 16); }
 
 struct POINT {
-    LONG x = 0;
-    LONG y = 0;
+  LONG x = 0;
+  LONG y = 0;
 };
 
 struct SIZE {
-    LONG cx = 0;
-    LONG cy = 0;
+  LONG cx = 0;
+  LONG cy = 0;
 };
 
 struct RECT {
-    LONG left = 0;
-    LONG top = 0;
-    LONG right = 0;
-    LONG bottom = 0;
+  LONG left = 0;
+  LONG top = 0;
+  LONG right = 0;
+  LONG bottom = 0;
 };
 using LPRECT = RECT*;
 

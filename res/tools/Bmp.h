@@ -11,7 +11,7 @@
 namespace pictures {
 
 struct PaletteColour {
-    std::uint8_t r, g, b;
+  std::uint8_t r, g, b;
 };
 using Palette16 = std::array<PaletteColour, 16>;
 

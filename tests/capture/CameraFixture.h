@@ -16,8 +16,8 @@ class CameraTest : public ::testing::Test {
   void List(std::vector<media::DeviceEntry> devices) { devices_.emplace(std::move(devices)); }
 
   // Lists one fake device and opens it at width x height.
-  std::shared_ptr<fake::DeviceState> OpenOne(std::shared_ptr<fake::DeviceState> device, int width = 640,
-                                             int height = 480) {
+  std::shared_ptr<fake::DeviceState> OpenOne(std::shared_ptr<fake::DeviceState> device,
+                                             int width = 640, int height = 480) {
     List({fake::Entry("cam", device)});
     EXPECT_TRUE(camera_.Open(0, width, height));
     return device;

@@ -61,7 +61,8 @@ TEST_F(DeviceNamesTest, UnreadableNameIsCountedButNeverBound) {
   auto hidden = fake::NewDevice(media::kPixYUYV, 8, 4);
   auto last = fake::NewDevice(media::kPixYUYV, 8, 4);
   fake::ScopedDevices list({fake::Entry("first", fake::NewDevice(media::kPixYUYV, 8, 4)),
-                            fake::Entry("hidden", hidden, /*nameReadable=*/false), fake::Entry("last", last)});
+                            fake::Entry("hidden", hidden, /*nameReadable=*/false),
+                            fake::Entry("last", last)});
   EXPECT_EQ(CCameraGraph::CountDevices(), 3);
   NameBuffer name;
   EXPECT_EQ(CCameraGraph::GetDeviceName(1, name.bytes), 1);
@@ -102,11 +103,12 @@ TEST_P(NarrowNameTest, NameIsWrittenInTheLocalesCodePage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, NarrowNameTest,
-    ::testing::Values(
-        NameCase{"Ascii", "C", "Integrated Camera", "Integrated Camera"},
-        NameCase{"Utf8KeepsChinese", "C.UTF-8", "USB \xE6\x91\x84\xE5\x83\x8F 2", "USB \xE6\x91\x84\xE5\x83\x8F 2"},
-        // A code page without these characters ends the name before the first.
-        NameCase{"CutAtUnrepresentable", "C", "USB \xE6\x91\x84\xE5\x83\x8F 2", "USB "}),
+    ::testing::Values(NameCase{"Ascii", "C", "Integrated Camera", "Integrated Camera"},
+                      NameCase{"Utf8KeepsChinese", "C.UTF-8", "USB \xE6\x91\x84\xE5\x83\x8F 2",
+                               "USB \xE6\x91\x84\xE5\x83\x8F 2"},
+                      // A code page without these characters ends the name before the first.
+                      NameCase{"CutAtUnrepresentable", "C", "USB \xE6\x91\x84\xE5\x83\x8F 2",
+                               "USB "}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DeviceNamesTest, VeryLongNameEndsWithNulWithinTheBuffer) {

@@ -41,7 +41,8 @@ class FakeSource final : public media::FilterBase, public IAMCrossbar {
   }
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IAMCrossbar && !script_.inputTypes.empty()) return media::Expose<IAMCrossbar>(this, object);
+    if (riid == IID_IAMCrossbar && !script_.inputTypes.empty())
+      return media::Expose<IAMCrossbar>(this, object);
     return FilterBase::QueryInterface(riid, object);
   }
 
@@ -73,7 +74,8 @@ class FakeSource final : public media::FilterBase, public IAMCrossbar {
  private:
   class Pin final : public media::OutputPin, public IAMStreamConfig {
    public:
-    explicit Pin(FakeSource& owner) : OutputPin(owner, L"Capture", PIN_CATEGORY_CAPTURE), owner_(owner) {}
+    explicit Pin(FakeSource& owner)
+        : OutputPin(owner, L"Capture", PIN_CATEGORY_CAPTURE), owner_(owner) {}
     HRESULT QueryInterface(REFIID riid, void** object) override {
       if (riid == IID_IAMStreamConfig) return media::Expose<IAMStreamConfig>(this, object);
       return OutputPin::QueryInterface(riid, object);
@@ -100,12 +102,15 @@ class FakeSource final : public media::FilterBase, public IAMCrossbar {
 class ScopedFakeSource {
  public:
   explicit ScopedFakeSource(SourceScript script) : script_(std::move(script)) {
-    previous_ = media::RegisterClassFactory(CLSID_VideoCaptureFilter, [this](REFIID riid, void** object) {
-      CComPtr<IBaseFilter> filter(new FakeSource(script_, log));
-      return filter->QueryInterface(riid, object);
-    });
+    previous_ =
+        media::RegisterClassFactory(CLSID_VideoCaptureFilter, [this](REFIID riid, void** object) {
+          CComPtr<IBaseFilter> filter(new FakeSource(script_, log));
+          return filter->QueryInterface(riid, object);
+        });
   }
-  ~ScopedFakeSource() { media::RegisterClassFactory(CLSID_VideoCaptureFilter, std::move(previous_)); }
+  ~ScopedFakeSource() {
+    media::RegisterClassFactory(CLSID_VideoCaptureFilter, std::move(previous_));
+  }
   ScopedFakeSource(const ScopedFakeSource&) = delete;
   ScopedFakeSource& operator=(const ScopedFakeSource&) = delete;
 
@@ -117,8 +122,8 @@ class ScopedFakeSource {
 };
 
 // A video type of `subtype` and size in the given format block type.
-inline media::MediaType VideoType(const GUID& subtype, const GUID& formatType, int width, int height,
-                                  int bitCount) {
+inline media::MediaType VideoType(const GUID& subtype, const GUID& formatType, int width,
+                                  int height, int bitCount) {
   media::MediaType type;
   AM_MEDIA_TYPE& mt = type.get();
   mt.majortype = MEDIATYPE_Video;
@@ -127,7 +132,8 @@ inline media::MediaType VideoType(const GUID& subtype, const GUID& formatType, i
   mt.bFixedSizeSamples = true;
   BITMAPINFOHEADER* bmi = nullptr;
   if (formatType == FORMAT_VideoInfo2)
-    bmi = &reinterpret_cast<VIDEOINFOHEADER2*>(type.AllocFormat(sizeof(VIDEOINFOHEADER2)))->bmiHeader;
+    bmi =
+        &reinterpret_cast<VIDEOINFOHEADER2*>(type.AllocFormat(sizeof(VIDEOINFOHEADER2)))->bmiHeader;
   else
     bmi = &reinterpret_cast<VIDEOINFOHEADER*>(type.AllocFormat(sizeof(VIDEOINFOHEADER)))->bmiHeader;
   bmi->biSize = sizeof(BITMAPINFOHEADER);

@@ -48,7 +48,8 @@ TEST_F(CameraTest, UnplugMidStreamKeepsThePreviousImageAndClosesNormally) {
 }
 
 TEST_F(CameraTest, SampleOfAnotherSizeIsNeverReadAsAPicture) {
-  fake::ScopedFakeSource source({fake::VideoType(MEDIASUBTYPE_RGB24, FORMAT_VideoInfo, 8, 4, 24), {}, {}, true});
+  fake::ScopedFakeSource source(
+      {fake::VideoType(MEDIASUBTYPE_RGB24, FORMAT_VideoInfo, 8, 4, 24), {}, {}, true});
   List({fake::Entry("cam", fake::NewDevice(media::kPixYUYV, 8, 4))});
   ASSERT_TRUE(camera_.Open(0, 8, 4));
   ASSERT_NE(source.log->last, nullptr);

@@ -16,9 +16,11 @@ namespace {
 using namespace media;
 
 TEST(DeviceList, VideoNodesInNumericOrder) {
-  const auto dir = std::filesystem::temp_directory_path() / ("morvane-dev-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("morvane-dev-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  for (const char* name : {"video10", "video2", "video0", "videoX", "vbi0", "video", "video1a", "media0"})
+  for (const char* name :
+       {"video10", "video2", "video0", "videoX", "vbi0", "video", "video1a", "media0"})
     std::ofstream(dir / name).put('x');
   const auto paths = VideoNodePaths(dir.string());
   std::filesystem::remove_all(dir);

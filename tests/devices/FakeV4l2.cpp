@@ -180,8 +180,9 @@ int Device::SetFormat(State& s, v4l2_format& fmt) {
   auto distance = [&](const std::pair<int, int>& size) {
     return std::abs(size.first - int(pix.width)) + std::abs(size.second - int(pix.height));
   };
-  const auto nearest = std::min_element(s.node.sizes.begin(), s.node.sizes.end(),
-                                        [&](auto& a, auto& b) { return distance(a) < distance(b); });
+  const auto nearest =
+      std::min_element(s.node.sizes.begin(), s.node.sizes.end(),
+                       [&](auto& a, auto& b) { return distance(a) < distance(b); });
   s.node.width = nearest->first;
   s.node.height = nearest->second;
   FillFormat(s, pix);
@@ -275,11 +276,13 @@ int Device::Handle(State& s, unsigned long request, void* arg) {
       s.queue.pop_front();
       Buffer& b = s.buffers[index];
       b.queued = false;
-      std::memcpy(b.memory.data(), frame.bytes.data(), std::min(frame.bytes.size(), b.memory.size()));
+      std::memcpy(b.memory.data(), frame.bytes.data(),
+                  std::min(frame.bytes.size(), b.memory.size()));
       buf.index = frame.index >= 0 ? uint32_t(frame.index) : index;
       buf.sequence = frame.sequence;
       buf.flags = frame.flags;
-      buf.bytesused = frame.bytesUsed >= 0 ? uint32_t(frame.bytesUsed) : uint32_t(frame.bytes.size());
+      buf.bytesused =
+          frame.bytesUsed >= 0 ? uint32_t(frame.bytesUsed) : uint32_t(frame.bytes.size());
       buf.length = uint32_t(b.memory.size());
       return 0;
     }

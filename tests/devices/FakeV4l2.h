@@ -20,11 +20,11 @@ namespace fake {
 struct Node {
   std::string card = "Fake Camera";
   uint32_t deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
-  std::vector<uint32_t> formats;        // ENUM_FMT order; S_FMT falls back to the first
+  std::vector<uint32_t> formats;           // ENUM_FMT order; S_FMT falls back to the first
   std::vector<std::pair<int, int>> sizes;  // S_FMT picks the nearest
   uint32_t fourcc = 0;
   int width = 0, height = 0;
-  uint32_t linePadding = 0;  // extra bytes a line
+  uint32_t linePadding = 0;                              // extra bytes a line
   std::vector<std::pair<std::string, uint32_t>> inputs;  // name, V4L2 input type
 };
 

@@ -39,8 +39,8 @@ TEST(FrameCode, RoundTripsAtAnySize) {
 
 TEST(FrameCode, SurvivesScalingOfTheWholePicture) {
   const cv::Mat picture = Pattern(987654);
-  for (const cv::Size& size : {cv::Size(320, 240), cv::Size(160, 120), cv::Size(800, 600),
-                               cv::Size(500, 480)}) {
+  for (const cv::Size& size :
+       {cv::Size(320, 240), cv::Size(160, 120), cv::Size(800, 600), cv::Size(500, 480)}) {
     cv::Mat scaled;
     cv::resize(picture, scaled, size, 0, 0, cv::INTER_LINEAR);
     EXPECT_EQ(ReadFrameCode(scaled), 987654) << size;
@@ -86,12 +86,12 @@ TEST(FrameCode, RejectsPicturesWithoutAValidCode) {
 }
 
 TEST(FrameCode, SurvivesAnXvidRecording) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("morvane-framecode-" + std::to_string(getpid()) + ".avi");
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("morvane-framecode-" + std::to_string(getpid()) + ".avi");
   constexpr int kFrames = 30;
   {
-    cv::VideoWriter writer(file.string(), cv::CAP_FFMPEG, cv::VideoWriter::fourcc('X', 'V', 'I', 'D'),
-                           25, cv::Size(640, 480));
+    cv::VideoWriter writer(file.string(), cv::CAP_FFMPEG,
+                           cv::VideoWriter::fourcc('X', 'V', 'I', 'D'), 25, cv::Size(640, 480));
     ASSERT_TRUE(writer.isOpened()) << "no XVID writer";
     for (int n = 0; n < kFrames; ++n) writer.write(Pattern(uint32_t(1000 + n)));
   }

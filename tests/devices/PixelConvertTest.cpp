@@ -117,7 +117,8 @@ TEST(PixelConvert, RefusesWhatItCannotConvertSafely) {
   };
   const Case cases[] = {
       {"YUYV one byte short", Format(kPixYUYV, 64, 48), &yuyv, yuyv.size() - 1, sampleBytes},
-      {"YUYV short for its line pitch", Format(kPixYUYV, 64, 48, 130), &yuyv, yuyv.size(), sampleBytes},
+      {"YUYV short for its line pitch", Format(kPixYUYV, 64, 48, 130), &yuyv, yuyv.size(),
+       sampleBytes},
       {"YUYV pitch below a line", Format(kPixYUYV, 64, 48, 100), &yuyv, yuyv.size(), sampleBytes},
       {"YUYV odd width", Format(kPixYUYV, 63, 48), &yuyv, yuyv.size(), sampleBytes},
       {"BGR3 one byte short", Format(kPixBGR24, 64, 48), &bgr, bgr.size() - 1, sampleBytes},

@@ -37,13 +37,10 @@ TEST(PixelFormats, FrameBytes) {
     uint32_t bytes;
   };
   const Case cases[] = {
-      {kPixYUYV, 640, 480, 614400},
-      {kPixBGR24, 640, 480, 921600},
+      {kPixYUYV, 640, 480, 614400},   {kPixBGR24, 640, 480, 921600},
       {kPixBGR24, 3, 2, 18},  // packed: no row padding on the device side
-      {kPixMJPG, 640, 480, 0},
-      {MakeFourCC('H', '2', '6', '4'), 640, 480, 0},
-      {kPixYUYV, 0, 480, 0},
-      {kPixYUYV, 640, -1, 0},
+      {kPixMJPG, 640, 480, 0},        {MakeFourCC('H', '2', '6', '4'), 640, 480, 0},
+      {kPixYUYV, 0, 480, 0},          {kPixYUYV, 640, -1, 0},
       {kPixBGR24, 100000, 100000, 0},  // beyond 32 bits
   };
   for (const Case& c : cases)

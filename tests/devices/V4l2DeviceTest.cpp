@@ -47,7 +47,9 @@ class V4l2DeviceTest : public ::testing::Test {
     return media::V4l2Device::Open(m_fake, path);
   }
   // A whole 320x240 YUYV frame filled with `value`.
-  static std::vector<uint8_t> Frame(uint8_t value) { return std::vector<uint8_t>(320 * 240 * 2, value); }
+  static std::vector<uint8_t> Frame(uint8_t value) {
+    return std::vector<uint8_t>(320 * 240 * 2, value);
+  }
   void Push(uint8_t value, uint32_t sequence) { m_fake->Push({Frame(value), sequence}); }
 
   std::shared_ptr<fake::Device> m_fake = std::make_shared<fake::Device>();
@@ -77,10 +79,10 @@ TEST_F(V4l2DeviceTest, SetFormatReportsWhatTheDriverTook) {
   };
   const Case cases[] = {
       {kPixYUYV, 640, 480, kPixYUYV, 640, 480},
-      {kPixYUYV, 400, 300, kPixYUYV, 320, 240},   // the nearest size the driver has
+      {kPixYUYV, 400, 300, kPixYUYV, 320, 240},  // the nearest size the driver has
       {kPixMJPG, 1920, 1080, kPixMJPG, 640, 480},
-      {0, 640, 480, kPixYUYV, 640, 480},          // no pixel format: keep the current one
-      {kPixH264, 640, 480, kPixYUYV, 640, 480},   // not offered: the driver picks
+      {0, 640, 480, kPixYUYV, 640, 480},         // no pixel format: keep the current one
+      {kPixH264, 640, 480, kPixYUYV, 640, 480},  // not offered: the driver picks
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
@@ -226,10 +228,10 @@ TEST_F(V4l2DeviceTest, BadBuffersAreDroppedAndSequenceGapsCounted) {
   ASSERT_EQ(device->Start(m_sink.OnFrame(), m_sink.OnEnd()), 0);
   m_fake->Push({Frame(1), 0});
   m_fake->Push({Frame(2), 1, V4L2_BUF_FLAG_ERROR});
-  m_fake->Push({Frame(3), 2, 0, 0});                        // nothing in it
-  m_fake->Push({std::vector<uint8_t>(1000, 4), 3});         // torn
-  m_fake->Push({Frame(5), 4, 0, 320 * 240 * 2 + 1});        // more than the buffer holds
-  m_fake->Push({Frame(6), 7});                               // 5 and 6 never came
+  m_fake->Push({Frame(3), 2, 0, 0});                  // nothing in it
+  m_fake->Push({std::vector<uint8_t>(1000, 4), 3});   // torn
+  m_fake->Push({Frame(5), 4, 0, 320 * 240 * 2 + 1});  // more than the buffer holds
+  m_fake->Push({Frame(6), 7});                        // 5 and 6 never came
   ASSERT_TRUE(m_sink.WaitForFrames(2));
   device->Stop();
 

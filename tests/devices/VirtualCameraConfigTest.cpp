@@ -30,8 +30,7 @@ void ExpectCameras(const char* value, const std::vector<Expected>& expected) {
 const Expected kDefault{"Morvane Virtual Camera", kPixYUYV, 640, 480, 25};
 
 TEST(VirtualCameraConfig, OffUnlessAsked) {
-  for (const char* value : {"", "0", "  ", "00", "9", "100", ";", " ; ;"})
-    ExpectCameras(value, {});
+  for (const char* value : {"", "0", "  ", "00", "9", "100", ";", " ; ;"}) ExpectCameras(value, {});
 }
 
 TEST(VirtualCameraConfig, ACountGivesDefaultCameras) {
@@ -52,9 +51,9 @@ TEST(VirtualCameraConfig, ListsGiveEachCameraItsOwnFormat) {
 }
 
 TEST(VirtualCameraConfig, EntriesThatDoNotParseAreLeftOut) {
-  const char* bad[] = {"A:NV12",          "A:YUYV:640",      "A:YUYV:641x480", "A:YUYV:32x480",
-                       "A:YUYV:640x480@0", "A:YUYV:640x480@", "A:YUYV:axb",     "A:YUYV:640x480@25:x",
-                       "A:YUYV:640x480@121"};
+  const char* bad[] = {"A:NV12",        "A:YUYV:640",          "A:YUYV:641x480",
+                       "A:YUYV:32x480", "A:YUYV:640x480@0",    "A:YUYV:640x480@",
+                       "A:YUYV:axb",    "A:YUYV:640x480@25:x", "A:YUYV:640x480@121"};
   for (const char* entry : bad) {
     const std::string value = std::string(entry) + ";Good";
     ExpectCameras(value.c_str(), {{"Good", kPixYUYV, 640, 480, 25}});

@@ -63,7 +63,8 @@ TEST(VirtualCamera, StreamsNumberedUprightFramesInEachFormat) {
       ASSERT_FALSE(picture.empty());
       EXPECT_EQ(ReadFrameCode(picture), (long long)frames[i].sequence);
       // White band on top, black at the bottom.
-      const cv::Scalar top = cv::mean(picture.row(0)), bottom = cv::mean(picture.row(picture.rows - 1));
+      const cv::Scalar top = cv::mean(picture.row(0)),
+                       bottom = cv::mean(picture.row(picture.rows - 1));
       EXPECT_GT(top[0] + top[1] + top[2], 3 * 230.0);
       EXPECT_LT(bottom[0] + bottom[1] + bottom[2], 3 * 25.0);
     }

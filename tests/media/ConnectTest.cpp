@@ -102,8 +102,9 @@ TEST_F(GraphTest, ConnectsDirectlyWhenTheInputTakesTheDeviceType) {
 
 TEST_F(GraphTest, FormatWithoutConverterCannotConnectAndLeavesNothingBehind) {
   TestGraph& g = Make(fake::NewDevice(media::MakeFourCC('G', 'R', 'E', 'Y'), 8, 4));
-  EXPECT_EQ(g.graph->Connect(FirstPin(g.source, PINDIR_OUTPUT), FirstPin(g.grabberFilter, PINDIR_INPUT)),
-            VFW_E_CANNOT_CONNECT);
+  EXPECT_EQ(
+      g.graph->Connect(FirstPin(g.source, PINDIR_OUTPUT), FirstPin(g.grabberFilter, PINDIR_INPUT)),
+      VFW_E_CANNOT_CONNECT);
   CComPtr<IPin> peer;
   EXPECT_EQ(FirstPin(g.source, PINDIR_OUTPUT)->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
   media::MediaType type;

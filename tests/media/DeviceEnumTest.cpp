@@ -25,8 +25,9 @@ class DeviceEnumTest : public ::testing::Test {
 
   static std::wstring FriendlyName(IMoniker* device, HRESULT* result = nullptr) {
     CComPtr<IPropertyBag> bag;
-    EXPECT_EQ(device->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)),
-              S_OK);
+    EXPECT_EQ(
+        device->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)),
+        S_OK);
     VARIANT value;
     VariantInit(&value);
     value.vt = VT_BSTR;
@@ -50,8 +51,9 @@ TEST_F(DeviceEnumTest, EmptyListAndOtherCategoriesHaveNoWalk) {
 }
 
 TEST_F(DeviceEnumTest, WalksTheListInOrderAndRestartsOnReset) {
-  fake::ScopedDevices list({fake::Entry("first", fake::NewDevice(media::kPixYUYV, 8, 4)),
-                            fake::Entry("USB \xE6\x91\x84\xE5\x83\x8F", fake::NewDevice(media::kPixYUYV, 8, 4))});
+  fake::ScopedDevices list(
+      {fake::Entry("first", fake::NewDevice(media::kPixYUYV, 8, 4)),
+       fake::Entry("USB \xE6\x91\x84\xE5\x83\x8F", fake::NewDevice(media::kPixYUYV, 8, 4))});
   CComPtr<IEnumMoniker> devices;
   ASSERT_EQ(Walk(devices), S_OK);
   IMoniker* two[2] = {};
@@ -92,15 +94,17 @@ TEST_F(DeviceEnumTest, BindingOpensTheDeviceIntoACaptureFilter) {
   ASSERT_EQ(devices->Next(1, &device, nullptr), S_OK);
   {
     CComPtr<IBaseFilter> filter;
-    ASSERT_EQ(device->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)),
-              S_OK);
+    ASSERT_EQ(
+        device->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)),
+        S_OK);
     EXPECT_EQ(state->devicesAlive, 1);
   }
   EXPECT_EQ(state->devicesAlive, 0) << "the filter owns the device and frees it with itself";
 
   ASSERT_EQ(devices->Next(1, &device, nullptr), S_OK);
   CComPtr<IBaseFilter> none;
-  EXPECT_TRUE(FAILED(device->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&none))));
+  EXPECT_TRUE(FAILED(
+      device->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&none))));
   EXPECT_FALSE(none);
 }
 

@@ -72,7 +72,8 @@ struct TestGraph {
   ~TestGraph() { CoUninitialize(); }
 
   HRESULT ConnectAll() {
-    const HRESULT hr = graph->Connect(FirstPin(source, PINDIR_OUTPUT), FirstPin(grabberFilter, PINDIR_INPUT));
+    const HRESULT hr =
+        graph->Connect(FirstPin(source, PINDIR_OUTPUT), FirstPin(grabberFilter, PINDIR_INPUT));
     if (FAILED(hr)) return hr;
     return graph->Connect(FirstPin(grabberFilter, PINDIR_OUTPUT), FirstPin(sink, PINDIR_INPUT));
   }

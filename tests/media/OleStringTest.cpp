@@ -44,18 +44,17 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WideToNarrowTest,
-    ::testing::Values(
-        Conversion{"AsciiFits", "C", L"Cam 1", 16, 6, "Cam 1\0"s},
-        Conversion{"Utf8Fits", "C.UTF-8", L"A\u6444", 16, 5, "A\xE6\x91\x84\0"s},
-        // The C locale has no Chinese: the name ends before the first such character.
-        Conversion{"UnrepresentableBecomesNul", "C", L"USB \u6444\u50CF\u5934 2", 16, 10,
-                   "USB \0\0\0 2\0"s},
-        Conversion{"ExactFit", "C", L"abc", 4, 4, "abc\0"s},
-        Conversion{"TooLongEndsWithNulInside", "C", L"abcdef", 4, 0, "abc\0"s},
-        // A character that does not fit whole is left out.
-        Conversion{"MultibyteCutAtCharacter", "C.UTF-8", L"ab\u6444c", 4, 0, "ab\0"s},
-        Conversion{"MultibyteFillingTheBufferIsDropped", "C.UTF-8", L"a\u6444\u6444", 7, 0,
-                   "a\xE6\x91\x84\0"s}),
+    ::testing::Values(Conversion{"AsciiFits", "C", L"Cam 1", 16, 6, "Cam 1\0"s},
+                      Conversion{"Utf8Fits", "C.UTF-8", L"A\u6444", 16, 5, "A\xE6\x91\x84\0"s},
+                      // The C locale has no Chinese: the name ends before the first such character.
+                      Conversion{"UnrepresentableBecomesNul", "C", L"USB \u6444\u50CF\u5934 2", 16,
+                                 10, "USB \0\0\0 2\0"s},
+                      Conversion{"ExactFit", "C", L"abc", 4, 4, "abc\0"s},
+                      Conversion{"TooLongEndsWithNulInside", "C", L"abcdef", 4, 0, "abc\0"s},
+                      // A character that does not fit whole is left out.
+                      Conversion{"MultibyteCutAtCharacter", "C.UTF-8", L"ab\u6444c", 4, 0, "ab\0"s},
+                      Conversion{"MultibyteFillingTheBufferIsDropped", "C.UTF-8", L"a\u6444\u6444",
+                                 7, 0, "a\xE6\x91\x84\0"s}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(WideToNarrowSizeTest, ZeroSizeAsksForTheBytesNeeded) {
@@ -68,7 +67,8 @@ TEST(WideToNarrowSizeTest, LongNameInTheNameBufferEndsWithNul) {
   const std::wstring name(3000, L'x');
   char buffer[1024];
   std::memset(buffer, 'Z', sizeof buffer);
-  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, buffer, sizeof buffer, "", nullptr), 0);
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, buffer, sizeof buffer, "", nullptr),
+            0);
   EXPECT_EQ(strnlen(buffer, sizeof buffer), 1023u);
 }
 
@@ -89,9 +89,11 @@ TEST(WideFromUtf8Test, DecodesCharactersAndReplacesBrokenBytes) {
   const Case cases[] = {
       {"USB \xE6\x91\x84\xE5\x83\x8F", L"USB \u6444\u50CF"},
       {"\xF0\x9F\x8E\xA5", L"\U0001F3A5"},
-      {"a\xFF" "b", L"a\uFFFDb"},            // not a lead byte
-      {"a\xE6\x91", L"a\uFFFD\uFFFD"},       // cut short at the end
-      {"\xC0\xAF", L"\uFFFD\uFFFD"},         // overlong form of '/'
+      {"a\xFF"
+       "b",
+       L"a\uFFFDb"},                            // not a lead byte
+      {"a\xE6\x91", L"a\uFFFD\uFFFD"},          // cut short at the end
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},            // overlong form of '/'
       {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},  // a surrogate
   };
   for (const Case& c : cases) EXPECT_EQ(media::WideFromUtf8(c.utf8), c.wide) << c.utf8;

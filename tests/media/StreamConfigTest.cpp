@@ -14,12 +14,12 @@ using graphtest::TestGraph;
 
 CComPtr<IAMStreamConfig> StreamConfig(TestGraph& g) {
   CComPtr<ICaptureGraphBuilder2> builder;
-  CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_ICaptureGraphBuilder2,
-                   reinterpret_cast<void**>(&builder));
+  CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER,
+                   IID_ICaptureGraphBuilder2, reinterpret_cast<void**>(&builder));
   builder->SetFiltergraph(g.graph);
   CComPtr<IAMStreamConfig> config;
-  EXPECT_EQ(builder->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, g.source, IID_IAMStreamConfig,
-                                   reinterpret_cast<void**>(&config)),
+  EXPECT_EQ(builder->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, g.source,
+                                   IID_IAMStreamConfig, reinterpret_cast<void**>(&config)),
             S_OK);
   return config;
 }
@@ -59,12 +59,14 @@ TEST_P(GetFormatTest, DescribesTheDevicesCurrentFormat) {
   DeleteMediaType(type);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, GetFormatTest,
-    ::testing::Values(FormatCase{"Yuyv", media::kPixYUYV, 0, MEDIASUBTYPE_YUY2, 16, 480, 614'400},
-                      FormatCase{"Bgr3IsTopDownRgb24", media::kPixBGR24, 0, MEDIASUBTYPE_RGB24, 24, -480, 921'600},
-                      FormatCase{"MjpgHasVariableSamples", media::kPixMJPG, 300'000, MEDIASUBTYPE_MJPG, 24, 480, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Formats, GetFormatTest,
+                         ::testing::Values(FormatCase{"Yuyv", media::kPixYUYV, 0, MEDIASUBTYPE_YUY2,
+                                                      16, 480, 614'400},
+                                           FormatCase{"Bgr3IsTopDownRgb24", media::kPixBGR24, 0,
+                                                      MEDIASUBTYPE_RGB24, 24, -480, 921'600},
+                                           FormatCase{"MjpgHasVariableSamples", media::kPixMJPG,
+                                                      300'000, MEDIASUBTYPE_MJPG, 24, 480, 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 AM_MEDIA_TYPE* CurrentFormat(IAMStreamConfig* config) {
   AM_MEDIA_TYPE* type = nullptr;
@@ -112,15 +114,17 @@ TEST_F(GraphTest, SetFormatIsRefusedOnceConnected) {
 TEST_F(GraphTest, FindInterfaceLooksAtTheCategoryAndMediaType) {
   TestGraph& g = Make(fake::NewDevice(media::kPixYUYV, 8, 4));
   CComPtr<ICaptureGraphBuilder2> builder;
-  CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_ICaptureGraphBuilder2,
-                   reinterpret_cast<void**>(&builder));
+  CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER,
+                   IID_ICaptureGraphBuilder2, reinterpret_cast<void**>(&builder));
   void* found = reinterpret_cast<void*>(1);
   const GUID otherCategory = media::LayerGuid(0x7101);
   const GUID otherMajor = media::LayerGuid(0x7102);
-  EXPECT_EQ(builder->FindInterface(&otherCategory, &MEDIATYPE_Video, g.source, IID_IAMStreamConfig, &found),
+  EXPECT_EQ(builder->FindInterface(&otherCategory, &MEDIATYPE_Video, g.source, IID_IAMStreamConfig,
+                                   &found),
             E_NOINTERFACE);
   EXPECT_EQ(found, nullptr);
-  EXPECT_EQ(builder->FindInterface(&PIN_CATEGORY_CAPTURE, &otherMajor, g.source, IID_IAMStreamConfig, &found),
+  EXPECT_EQ(builder->FindInterface(&PIN_CATEGORY_CAPTURE, &otherMajor, g.source,
+                                   IID_IAMStreamConfig, &found),
             E_NOINTERFACE);
   EXPECT_EQ(builder->FindInterface(&LOOK_UPSTREAM_ONLY, nullptr, g.source, IID_IAMCrossbar, &found),
             E_NOINTERFACE)
@@ -134,8 +138,8 @@ TEST_F(GraphTest, InputsAppearAsACrossbarFeedingOneDecoderOutput) {
                    {"Composite", media::kPhysVideoComposite}};
   TestGraph& g = Make(state);
   CComPtr<ICaptureGraphBuilder2> builder;
-  CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_ICaptureGraphBuilder2,
-                   reinterpret_cast<void**>(&builder));
+  CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER,
+                   IID_ICaptureGraphBuilder2, reinterpret_cast<void**>(&builder));
   CComPtr<IAMCrossbar> crossbar;
   ASSERT_EQ(builder->FindInterface(&LOOK_UPSTREAM_ONLY, nullptr, g.source, IID_IAMCrossbar,
                                    reinterpret_cast<void**>(&crossbar)),
@@ -146,7 +150,8 @@ TEST_F(GraphTest, InputsAppearAsACrossbarFeedingOneDecoderOutput) {
   EXPECT_EQ(inputs, 3);
 
   long related = 0, type = 0;
-  const long expectedInputTypes[] = {PhysConn_Video_Tuner, PhysConn_Video_SVideo, PhysConn_Video_Composite};
+  const long expectedInputTypes[] = {PhysConn_Video_Tuner, PhysConn_Video_SVideo,
+                                     PhysConn_Video_Composite};
   for (long i = 0; i < 3; ++i) {
     EXPECT_EQ(crossbar->get_CrossbarPinInfo(true, i, &related, &type), S_OK);
     EXPECT_EQ(type, expectedInputTypes[i]);

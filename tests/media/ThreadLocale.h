@@ -2,8 +2,8 @@
 // Switches the calling thread's C library locale for the lifetime of the
 // object, so a test can pick the narrow code page without touching others.
 
-#include <clocale>
 #include <locale.h>
+#include <clocale>
 
 class ThreadLocale {
  public:

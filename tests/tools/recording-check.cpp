@@ -52,10 +52,10 @@ struct Summary {
   int frames = 0;
   int codesRead = 0;
   int unreadable = 0;
-  int repeats = 0;          // a code not above the last one read
-  long long skipped = 0;    // camera frames missing between read codes
+  int repeats = 0;        // a code not above the last one read
+  long long skipped = 0;  // camera frames missing between read codes
   int indicatorFrames = 0;
-  int indicatorMost = 0;    // most red pixels seen in the area in one frame
+  int indicatorMost = 0;  // most red pixels seen in the area in one frame
   long long firstCode = -1;
   long long lastCode = -1;
   std::vector<long long> codes;  // one per frame, -1 when unreadable

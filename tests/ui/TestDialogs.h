@@ -25,7 +25,8 @@ constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS
 // No OK command, no default button: like the main window.
 inline constexpr std::array<DialogItemTemplate, 5> kPlainItems{{
     {kTextId, ControlClass::Static, "文字", 0, 4, 8, 40, 16, kChild | SS_LEFT, 0},
-    {kGoButtonId, ControlClass::Button, "Go", 0, 50, 8, 40, 16, kChild | BS_PUSHBUTTON | WS_TABSTOP, 0},
+    {kGoButtonId, ControlClass::Button, "Go", 0, 50, 8, 40, 16, kChild | BS_PUSHBUTTON | WS_TABSTOP,
+     0},
     {kEditId, ControlClass::Edit, nullptr, 0, 100, 8, 40, 12,
      kChild | ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0},
     {kComboId, ControlClass::ComboBox, nullptr, 0, 4, 40, 80, 60,
@@ -39,62 +40,60 @@ inline constexpr DialogTemplate kPlainDialog{
 inline constexpr std::array<DialogItemTemplate, 3> kOkCancelItems{{
     {kEditId, ControlClass::Edit, nullptr, 0, 8, 8, 60, 12,
      kChild | ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0},
-    {IDOK, ControlClass::Button, "确定", 0, 8, 30, 40, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0},
-    {IDCANCEL, ControlClass::Button, "取消", 0, 60, 30, 40, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP, 0},
+    {IDOK, ControlClass::Button, "确定", 0, 8, 30, 40, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP,
+     0},
+    {IDCANCEL, ControlClass::Button, "取消", 0, 60, 30, 40, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP,
+     0},
 }};
 inline constexpr DialogTemplate kOkCancelDialog{
     9002, "OkCancel", kPopup, 0, 0, 0, 120, 60, "MS Shell Dlg", 8, kOkCancelItems};
 
 class TestDialog : public CDialog {
-public:
-    explicit TestDialog(const DialogTemplate& dialogTemplate = kPlainDialog, CWnd* parent = nullptr)
-    {
-        InitModalIndirect(&dialogTemplate, parent);
-    }
+ public:
+  explicit TestDialog(const DialogTemplate& dialogTemplate = kPlainDialog, CWnd* parent = nullptr) {
+    InitModalIndirect(&dialogTemplate, parent);
+  }
 
-    int cancels = 0;
-    int oks = 0;
-    int goClicks = 0;
-    std::vector<UINT> sysCommands;
-    std::vector<UINT_PTR> ticks;
-    std::function<void(UINT_PTR)> onTimer;
-    std::function<void(CDataExchange*)> exchange;
-    std::function<BOOL()> onInit;
+  int cancels = 0;
+  int oks = 0;
+  int goClicks = 0;
+  std::vector<UINT> sysCommands;
+  std::vector<UINT_PTR> ticks;
+  std::function<void(UINT_PTR)> onTimer;
+  std::function<void(CDataExchange*)> exchange;
+  std::function<BOOL()> onInit;
 
-protected:
-    BOOL OnInitDialog() override { return onInit ? (CDialog::OnInitDialog(), onInit()) : CDialog::OnInitDialog(); }
-    void DoDataExchange(CDataExchange* pDX) override
-    {
-        CDialog::DoDataExchange(pDX);
-        if (exchange) {
-            exchange(pDX);
-        }
+ protected:
+  BOOL OnInitDialog() override {
+    return onInit ? (CDialog::OnInitDialog(), onInit()) : CDialog::OnInitDialog();
+  }
+  void DoDataExchange(CDataExchange* pDX) override {
+    CDialog::DoDataExchange(pDX);
+    if (exchange) {
+      exchange(pDX);
     }
-    void OnOK() override
-    {
-        ++oks;
-        CDialog::OnOK();
+  }
+  void OnOK() override {
+    ++oks;
+    CDialog::OnOK();
+  }
+  void OnCancel() override {
+    ++cancels;
+    CDialog::OnCancel();
+  }
+  void OnGo() { ++goClicks; }
+  void OnSysCommand(UINT nID, LPARAM lParam) {
+    sysCommands.push_back(nID);
+    CDialog::OnSysCommand(nID, lParam);
+  }
+  void OnTimer(UINT_PTR nIDEvent) {
+    ticks.push_back(nIDEvent);
+    if (onTimer) {
+      onTimer(nIDEvent);
     }
-    void OnCancel() override
-    {
-        ++cancels;
-        CDialog::OnCancel();
-    }
-    void OnGo() { ++goClicks; }
-    void OnSysCommand(UINT nID, LPARAM lParam)
-    {
-        sysCommands.push_back(nID);
-        CDialog::OnSysCommand(nID, lParam);
-    }
-    void OnTimer(UINT_PTR nIDEvent)
-    {
-        ticks.push_back(nIDEvent);
-        if (onTimer) {
-            onTimer(nIDEvent);
-        }
-    }
+  }
 
-    DECLARE_MESSAGE_MAP()
+  DECLARE_MESSAGE_MAP()
 };
 
 }  // namespace uitest

@@ -44,7 +44,8 @@ MediaType::MediaType(const AM_MEDIA_TYPE& type) { CopyMediaType(&type_, &type); 
 
 MediaType::MediaType(const MediaType& other) : MediaType(other.type_) {}
 
-MediaType::MediaType(MediaType&& other) noexcept : type_(std::exchange(other.type_, AM_MEDIA_TYPE{})) {}
+MediaType::MediaType(MediaType&& other) noexcept
+    : type_(std::exchange(other.type_, AM_MEDIA_TYPE{})) {}
 
 MediaType& MediaType::operator=(const MediaType& other) {
   if (this != &other) *this = MediaType(other);
@@ -131,8 +132,8 @@ MediaType VideoTypeFromFormat(const VideoFormat& format) {
   // be read back from the image size (the device may pad its rows).
   bmi.biSizeImage = !compressed && format.bytesPerLine > 0
                         ? format.bytesPerLine * uint32_t(format.height > 0 ? format.height : 0)
-                        : format.sizeImage ? format.sizeImage
-                                           : FrameBytes(format.fourcc, format.width, format.height);
+                    : format.sizeImage ? format.sizeImage
+                                       : FrameBytes(format.fourcc, format.width, format.height);
   if (format.intervalDenominator > 0)
     info->AvgTimePerFrame =
         REFERENCE_TIME(10'000'000) * format.intervalNumerator / format.intervalDenominator;

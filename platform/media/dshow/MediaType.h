@@ -70,8 +70,10 @@ constexpr GUID FourccSubtype(uint32_t fourcc) {
 
 inline constexpr GUID MEDIATYPE_Video = media::LayerGuid(0x0101);
 inline constexpr GUID MEDIASUBTYPE_RGB24 = media::LayerGuid(0x0102);
-inline constexpr GUID MEDIASUBTYPE_YUY2 = media::FourccSubtype(media::MakeFourCC('Y', 'U', 'Y', '2'));
-inline constexpr GUID MEDIASUBTYPE_MJPG = media::FourccSubtype(media::MakeFourCC('M', 'J', 'P', 'G'));
+inline constexpr GUID MEDIASUBTYPE_YUY2 =
+    media::FourccSubtype(media::MakeFourCC('Y', 'U', 'Y', '2'));
+inline constexpr GUID MEDIASUBTYPE_MJPG =
+    media::FourccSubtype(media::MakeFourCC('M', 'J', 'P', 'G'));
 inline constexpr GUID FORMAT_VideoInfo = media::LayerGuid(0x0103);
 inline constexpr GUID FORMAT_VideoInfo2 = media::LayerGuid(0x0104);
 

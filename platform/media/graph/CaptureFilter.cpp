@@ -89,7 +89,9 @@ HRESULT CaptureFilter::OnRun() {
   if (streaming_) return S_OK;
   if (!device_) return E_UNEXPECTED;
   const int err = device_->Start(
-      [this](const FrameView& frame) { pin_.Deliver({frame.data, frame.bytes}); },
+      [this](const FrameView& frame) {
+        pin_.Deliver({frame.data, frame.bytes});
+      },
       [this](int lost) { NotifyEvent(EC_ERRORABORT, HResultFromErrno(lost)); });
   if (err) return HResultFromErrno(err);
   streaming_ = true;

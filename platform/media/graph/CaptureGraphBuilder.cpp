@@ -42,7 +42,8 @@ HRESULT FindUpstream(IBaseFilter* filter, REFIID riid, void** object, int depth)
   while (pins->Next(1, &pin, nullptr) == S_OK) {
     PIN_DIRECTION dir = PINDIR_OUTPUT;
     CComPtr<IPin> feeder;
-    if (FAILED(pin->QueryDirection(&dir)) || dir != PINDIR_INPUT || FAILED(pin->ConnectedTo(&feeder)))
+    if (FAILED(pin->QueryDirection(&dir)) || dir != PINDIR_INPUT ||
+        FAILED(pin->ConnectedTo(&feeder)))
       continue;
     PIN_INFO info{};
     if (FAILED(feeder->QueryPinInfo(&info))) continue;

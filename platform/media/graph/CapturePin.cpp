@@ -13,7 +13,8 @@ namespace {
 std::optional<VideoFormat> RequestedFormat(const AM_MEDIA_TYPE& type) {
   if (type.majortype != MEDIATYPE_Video || type.formattype != FORMAT_VideoInfo) return std::nullopt;
   const BITMAPINFOHEADER* bmi = VideoBitmapHeader(type);
-  if (!bmi || bmi->biWidth <= 0 || bmi->biHeight == 0 || bmi->biHeight == INT32_MIN) return std::nullopt;
+  if (!bmi || bmi->biWidth <= 0 || bmi->biHeight == 0 || bmi->biHeight == INT32_MIN)
+    return std::nullopt;
   VideoFormat wanted;
   if (type.subtype == MEDIASUBTYPE_YUY2)
     wanted.fourcc = kPixYUYV;
@@ -74,7 +75,8 @@ HRESULT CapturePin::SetFormat(AM_MEDIA_TYPE* type) {
   const HRESULT hr = owner_.WriteFormat(*wanted, applied);
   if (FAILED(hr)) return hr;
   // Drivers adjust what they cannot do; only the size asked for is success.
-  if (applied.width != wanted->width || applied.height != wanted->height) return VFW_E_INVALIDMEDIATYPE;
+  if (applied.width != wanted->width || applied.height != wanted->height)
+    return VFW_E_INVALIDMEDIATYPE;
   return S_OK;
 }
 

@@ -61,7 +61,8 @@ HRESULT DeviceMoniker::BindToObject(IBindCtx*, IMoniker*, REFIID riid, void** ob
   if (FAILED(hr)) return hr;
   // A filter class that brings its own source (a test's) takes no device.
   CComPtr<ICaptureDeviceFilter> target;
-  if (SUCCEEDED(filter->QueryInterface(IID_ICaptureDeviceFilter, reinterpret_cast<void**>(&target)))) {
+  if (SUCCEEDED(
+          filter->QueryInterface(IID_ICaptureDeviceFilter, reinterpret_cast<void**>(&target)))) {
     hr = target->AttachDevice(std::move(device));
     if (FAILED(hr)) return hr;
   }

@@ -16,11 +16,11 @@ HRESULT FilterBase::QueryInterface(REFIID riid, void** object) {
 HRESULT FilterBase::EnumPins(IEnumPins** pins) {
   if (!pins) return E_POINTER;
   std::vector<CComPtr<IPin>> all(pins_.begin(), pins_.end());
-  *pins = new SnapshotEnum<IEnumPins, IPin, CComPtr<IPin>>(
-      IID_IEnumPins, std::move(all), [](const CComPtr<IPin>& pin) {
-        pin->AddRef();
-        return static_cast<IPin*>(pin);
-      });
+  *pins = new SnapshotEnum<IEnumPins, IPin, CComPtr<IPin>>(IID_IEnumPins, std::move(all),
+                                                           [](const CComPtr<IPin>& pin) {
+                                                             pin->AddRef();
+                                                             return static_cast<IPin*>(pin);
+                                                           });
   (*pins)->AddRef();
   return S_OK;
 }

@@ -115,7 +115,9 @@ HRESULT OutputPin::Connect(IPin* receive, const AM_MEDIA_TYPE* type) {
   return S_OK;
 }
 
-HRESULT OutputPin::ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) { return VFW_E_INVALID_DIRECTION; }
+HRESULT OutputPin::ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) {
+  return VFW_E_INVALID_DIRECTION;
+}
 
 HRESULT OutputPin::Disconnect() {
   const HRESULT hr = PinBase::Disconnect();

@@ -17,7 +17,9 @@ class SystemOps final : public DeviceOps {
     return ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
   }
   int Munmap(void* addr, size_t length) override { return ::munmap(addr, length); }
-  int Poll(pollfd* fds, nfds_t count, int timeoutMs) override { return ::poll(fds, count, timeoutMs); }
+  int Poll(pollfd* fds, nfds_t count, int timeoutMs) override {
+    return ::poll(fds, count, timeoutMs);
+  }
 };
 
 }  // namespace

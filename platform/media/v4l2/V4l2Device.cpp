@@ -14,7 +14,8 @@ int QueryNode(DeviceOps& ops, int fd, NodeInfo& info) {
   if (int err = MEDIA_IOCTL(ops, fd, VIDIOC_QUERYCAP, &cap, ENOTTY)) return err;
   // device_caps describes this node; capabilities covers every node of the
   // device (a camera's metadata node claims video capture there too).
-  const uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
+  const uint32_t caps =
+      (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
   info.capture = (caps & V4L2_CAP_VIDEO_CAPTURE) != 0;
   info.streaming = (caps & V4L2_CAP_STREAMING) != 0;
   const char* card = reinterpret_cast<const char*>(cap.card);

@@ -51,7 +51,7 @@ class V4l2Device final : public CaptureDevice {
 
   DeviceFd m_fd;
   const std::string m_path;  // for the log
-  std::mutex m_mutex;  // guards the stream against Start and Stop from two threads
+  std::mutex m_mutex;        // guards the stream against Start and Stop from two threads
   std::unique_ptr<V4l2Stream> m_stream;
   StreamStats m_lastStats;
 };

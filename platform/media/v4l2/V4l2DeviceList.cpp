@@ -30,7 +30,8 @@ std::vector<std::string> VideoNodePaths(const std::string& dir) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
-    if (long number = NodeNumber(name); number >= 0) nodes.emplace_back(number, entry.path().string());
+    if (long number = NodeNumber(name); number >= 0)
+      nodes.emplace_back(number, entry.path().string());
   }
   std::sort(nodes.begin(), nodes.end());
   std::vector<std::string> paths;

@@ -34,8 +34,8 @@ int V4l2Stream::Start(const void* owner, std::shared_ptr<DeviceOps> ops, int fd,
                       CaptureDevice::EndHandler onEnd, std::unique_ptr<V4l2Stream>& out) {
   out.reset();
   // On any failure below the half-made stream's destructor gives back what it took.
-  std::unique_ptr<V4l2Stream> stream(new V4l2Stream(owner, std::move(ops), fd, frameBytes,
-                                                    std::move(onFrame), std::move(onEnd)));
+  std::unique_ptr<V4l2Stream> stream(
+      new V4l2Stream(owner, std::move(ops), fd, frameBytes, std::move(onFrame), std::move(onEnd)));
   if (int err = stream->m_wake.Create()) {
     LogDeviceError("eventfd", err);
     return err;

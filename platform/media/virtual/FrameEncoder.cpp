@@ -11,7 +11,9 @@ namespace {
 
 // BT.601 with the studio range (Y 16 to 235) that camera YUYV uses and the
 // converters expect.
-inline uint8_t Luma(int b, int g, int r) { return uint8_t(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16); }
+inline uint8_t Luma(int b, int g, int r) {
+  return uint8_t(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+}
 inline int BlueDiff(int b, int g, int r) { return ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128; }
 inline int RedDiff(int b, int g, int r) { return ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128; }
 

@@ -36,8 +36,10 @@ void DrawNumber(cv::Mat& bgr, uint32_t number, int band) {
   const double scale = band / 16.0;
   const int thickness = std::max(1, band / 12);
   int baseline = 0;
-  const cv::Size size = cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, thickness, &baseline);
-  const cv::Point origin(box.x + (box.width - size.width) / 2, box.y + (box.height + size.height) / 2);
+  const cv::Size size =
+      cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, thickness, &baseline);
+  const cv::Point origin(box.x + (box.width - size.width) / 2,
+                         box.y + (box.height + size.height) / 2);
   cv::putText(bgr, text, origin, cv::FONT_HERSHEY_SIMPLEX, scale, cv::Scalar::all(255), thickness,
               cv::LINE_AA);
 }

@@ -51,7 +51,9 @@ int VirtualCamera::GetFormat(VideoFormat& current) {
   return 0;
 }
 
-int VirtualCamera::SetFormat(const VideoFormat&, VideoFormat& applied) { return GetFormat(applied); }
+int VirtualCamera::SetFormat(const VideoFormat&, VideoFormat& applied) {
+  return GetFormat(applied);
+}
 
 std::vector<VideoInput> VirtualCamera::Inputs() { return {{"Camera", kPhysVideoParallelDigital}}; }
 

@@ -97,7 +97,7 @@ std::vector<VirtualCameraConfig> ParseVirtualCameras(std::string_view value) {
     }
     for (int i = 0; i < *count; ++i) {
       VirtualCameraConfig camera;
-          if (i > 0) camera.name += " " + std::to_string(i + 1);
+      if (i > 0) camera.name += " " + std::to_string(i + 1);
       cameras.push_back(camera);
     }
     return cameras;
@@ -108,8 +108,8 @@ std::vector<VirtualCameraConfig> ParseVirtualCameras(std::string_view value) {
     if (auto camera = ParseEntry(entry))
       cameras.push_back(*camera);
     else
-      std::fprintf(stderr, "morvane: MORVANE_VIRTUAL_CAMERAS: ignored \"%.*s\"\n", int(entry.size()),
-                   entry.data());
+      std::fprintf(stderr, "morvane: MORVANE_VIRTUAL_CAMERAS: ignored \"%.*s\"\n",
+                   int(entry.size()), entry.data());
   }
   return cameras;
 }
