@@ -25,6 +25,8 @@ void CCameraGraph::Close() {
   m_spSinkIn.Release();
   m_pImage.reset();
   m_bGraphBuilt = false;
+  m_bNewFrame = false;
+  m_bStreamEnded = false;
   m_nFrameWidth = 0;
   m_nFrameHeight = 0;
   m_nSampleBytes = 0;

@@ -7,6 +7,7 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include "capture/CameraFault.h"
 #include "platform/media/com/ComPtr.h"
 
 struct IBaseFilter;
@@ -40,9 +41,14 @@ class CCameraGraph {
   // empty); a device whose name cannot be read is never bound. True when the
   // devices could be listed, whether or not a filter was stored.
   static bool BindDevice(IBaseFilter** filter, int index);
+  // The same, giving the result of opening the device in `bound` (S_OK, or
+  // why the device could not be opened).
+  static bool BindDevice(IBaseFilter** filter, int index, HRESULT* bound);
 
   // Builds and connects the graph for device `index`, asking for width x
-  // height; does not start it. Called on a closed camera.
+  // height; does not start it. Called on a closed camera. A device without
+  // that size is opened at the nearest it has; frames then come in that
+  // size. When it returns false, LastFault() says why.
   bool Open(int index, int width, int height);
   // Stops and releases everything; allowed in every state.
   void Close();
@@ -55,10 +61,17 @@ class CCameraGraph {
   // True when the last GrabFrame made its image anew from a new sample;
   // false when it handed back the previous image (or none).
   bool LastGrabWasNew() const { return m_bNewFrame; }
+  // True once a grab has found that the device stopped delivering for good
+  // (unplugged, or its stream could not start); until Close.
+  bool StreamEnded() const { return m_bStreamEnded; }
+  // Why the last Open failed, or why the stream ended; None otherwise.
+  CameraFault LastFault() const { return m_lastFault; }
 
  private:
   bool CreateGraph();
   void RouteCrossbar();
+  // Takes the graph's events; a stream that ended by itself ends the camera.
+  void TakeEvents();
   // The first pin of `filter` in a direction (and unconnected, for the Free
   // ones); null when there is none. The caller takes the reference over.
   static CComPtr<IPin> FindFreeOutputPin(IBaseFilter* filter);
@@ -71,6 +84,8 @@ class CCameraGraph {
   int m_nFrameHeight = 0;
   int m_nSampleBytes = 0;
   bool m_bNewFrame = false;
+  bool m_bStreamEnded = false;
+  CameraFault m_lastFault = CameraFault::None;
   std::unique_ptr<cv::Mat> m_pImage;
   CComPtr<ICaptureGraphBuilder2> m_spCaptureBuilder;
   CComPtr<IGraphBuilder> m_spFilterGraph;

@@ -73,13 +73,21 @@ int CCameraGraph::GetDeviceName(int index, char* name) {
 }
 
 bool CCameraGraph::BindDevice(IBaseFilter** filter, int index) {
+  return BindDevice(filter, index, nullptr);
+}
+
+bool CCameraGraph::BindDevice(IBaseFilter** filter, int index, HRESULT* bound) {
+  if (bound) *bound = E_FAIL;
   CComPtr<IEnumMoniker> devices = StartDeviceWalk();
   if (!devices) return false;
   CComPtr<IMoniker> device;
   for (int i = 0; i <= index && devices->Next(1, &device, nullptr) == S_OK; ++i) {
     // Only a device whose name can be read is ever bound.
-    if (ReadFriendlyName(device) && i == index && filter)
-      device->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(filter));
+    if (ReadFriendlyName(device) && i == index && filter) {
+      const HRESULT hr =
+          device->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(filter));
+      if (bound) *bound = hr;
+    }
   }
   return true;
 }

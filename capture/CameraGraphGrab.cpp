@@ -8,9 +8,11 @@
 
 namespace {
 
-// How long a grab waits for a new sample: a few frame periods, so a camera
-// that stops delivering never holds up the window for longer.
-constexpr long kGrabWaitMs = 100;
+// How long a grab waits for a new sample. It keeps the 40 ms tick locked to
+// a camera at 25 frames a second, whose frame may come a little after the
+// tick, and leaves the rest of the period to the window: a camera that
+// slows down or stalls never holds up the ticks or the operator's input.
+constexpr long kGrabWaitMs = 25;
 
 // A zeroed frame image laid out as an RGB24 sample: rows of width*3 bytes
 // padded to a multiple of four, so a sample fills it exactly.
@@ -24,10 +26,18 @@ std::unique_ptr<cv::Mat> NewFrameImage(int width, int height) {
 cv::Mat* CCameraGraph::GrabFrame() {
   m_bNewFrame = false;
   if (!m_bGraphBuilt) return nullptr;
-  m_spControl->Run();
-  long code = 0;
-  if (m_spEvents->WaitForCompletion(kGrabWaitMs, &code) != S_OK || code != EC_COMPLETE)
+  if (m_bStreamEnded) return m_pImage.get();
+  // A stream that cannot start (another program took the device between
+  // the open and the first grab, or it is gone) ends the camera.
+  if (const HRESULT hr = m_spControl->Run(); FAILED(hr)) {
+    m_bStreamEnded = true;
+    m_lastFault = CameraFaultFromResult(hr);
     return m_pImage.get();
+  }
+  long code = 0;
+  const HRESULT waited = m_spEvents->WaitForCompletion(kGrabWaitMs, &code);
+  TakeEvents();
+  if (waited != S_OK || code != EC_COMPLETE) return m_pImage.get();
 
   long bytes = 0;
   m_spGrabber->GetCurrentBuffer(&bytes, nullptr);
@@ -51,4 +61,15 @@ cv::Mat* CCameraGraph::GrabFrame() {
   cv::flip(*m_pImage, *m_pImage, 0);
   m_bNewFrame = true;
   return m_pImage.get();
+}
+
+void CCameraGraph::TakeEvents() {
+  long code = 0;
+  intptr_t param1 = 0;
+  intptr_t param2 = 0;
+  while (m_spEvents->GetEvent(&code, &param1, &param2, 0) == S_OK) {
+    if (code != EC_ERRORABORT) continue;
+    m_bStreamEnded = true;
+    m_lastFault = CameraFaultFromResult(HRESULT(param1));
+  }
 }

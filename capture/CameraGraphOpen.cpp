@@ -14,18 +14,20 @@ struct MediaTypeDelete {
 
 // Asks the device for width x height unless its current format already is
 // RGB24-sized at that size, or is not described by a plain video header.
-bool RequestFrameSize(ICaptureGraphBuilder2* builder, IBaseFilter* source, int width, int height) {
+// S_OK, or why the device refused.
+HRESULT RequestFrameSize(ICaptureGraphBuilder2* builder, IBaseFilter* source, int width,
+                         int height) {
   CComPtr<IAMStreamConfig> config;
   builder->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, source, IID_IAMStreamConfig,
                          reinterpret_cast<void**>(&config));
-  if (!config) return false;
+  if (!config) return E_NOINTERFACE;
   AM_MEDIA_TYPE* raw = nullptr;
-  if (config->GetFormat(&raw) != S_OK || !raw) {
+  if (const HRESULT hr = config->GetFormat(&raw); hr != S_OK || !raw) {
     DeleteMediaType(raw);
-    return false;
+    return FAILED(hr) ? hr : E_FAIL;
   }
   std::unique_ptr<AM_MEDIA_TYPE, MediaTypeDelete> current(raw);
-  if (current->formattype != FORMAT_VideoInfo) return true;
+  if (current->formattype != FORMAT_VideoInfo) return S_OK;
   // The block must really be a video header before it is read or written.
   auto* info = current->pbFormat && current->cbFormat >= sizeof(VIDEOINFOHEADER)
                    ? reinterpret_cast<VIDEOINFOHEADER*>(current->pbFormat)
@@ -35,11 +37,12 @@ bool RequestFrameSize(ICaptureGraphBuilder2* builder, IBaseFilter* source, int w
   const unsigned long wantedBytes = static_cast<unsigned long>(width) * unsigned(height) * 3;
   const bool sizeAsked =
       info && info->bmiHeader.biWidth == width && std::abs(info->bmiHeader.biHeight) == height;
-  if (current->lSampleSize == wantedBytes && (!info || sizeAsked)) return true;
-  if (!info) return false;
+  if (current->lSampleSize == wantedBytes && (!info || sizeAsked)) return S_OK;
+  if (!info) return VFW_E_INVALIDMEDIATYPE;
   info->bmiHeader.biWidth = width;
   info->bmiHeader.biHeight = height;
-  return config->SetFormat(current.get()) == S_OK;
+  const HRESULT hr = config->SetFormat(current.get());
+  return hr == S_OK ? S_OK : FAILED(hr) ? hr : E_FAIL;
 }
 
 // The frame size the grabber was connected with; false when it cannot be read.
@@ -82,9 +85,15 @@ bool CCameraGraph::CreateGraph() {
 }
 
 bool CCameraGraph::Open(int index, int width, int height) {
+  // Only the device's own refusals have a cause the operator is told.
+  m_lastFault = CameraFault::Unknown;
   if (!CreateGraph()) return false;
   if (index < 0) return false;
-  if (!BindDevice(&m_spSourceFilter, index) || !m_spSourceFilter) return false;
+  HRESULT bound = E_FAIL;
+  if (!BindDevice(&m_spSourceFilter, index, &bound) || !m_spSourceFilter) {
+    if (FAILED(bound)) m_lastFault = CameraFaultFromResult(bound);
+    return false;
+  }
   m_spFilterGraph->AddFilter(m_spSourceFilter, L"Capture Filter");
 
   CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
@@ -107,7 +116,11 @@ bool CCameraGraph::Open(int index, int width, int height) {
   m_spSourceOut = FindFreeOutputPin(m_spSourceFilter);
   m_spGrabberIn = FindFreeInputPin(m_spGrabberFilter);
   RouteCrossbar();
-  if (!RequestFrameSize(m_spCaptureBuilder, m_spSourceFilter, width, height)) return false;
+  if (const HRESULT hr = RequestFrameSize(m_spCaptureBuilder, m_spSourceFilter, width, height);
+      FAILED(hr)) {
+    m_lastFault = CameraFaultFromResult(hr);
+    return false;
+  }
 
   // Unchecked: a connection that fails leaves the grabber unconnected, and
   // reading its connected type below fails the open.
@@ -120,6 +133,7 @@ bool CCameraGraph::Open(int index, int width, int height) {
 
   if (!ReadConnectedSize(m_spGrabber, m_nFrameWidth, m_nFrameHeight)) return false;
   m_bGraphBuilt = true;
+  m_lastFault = CameraFault::None;
   return true;
 }
 

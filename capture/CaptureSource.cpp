@@ -24,12 +24,17 @@ std::vector<std::string> CCaptureSource::ListDevices() {
 }
 
 bool CCaptureSource::OpenDevice(int index) {
+  m_lastOpenFault = CameraFault::Unknown;
   m_nDeviceCount = CCameraGraph::CountDevices();
   if (index >= m_nDeviceCount) return false;
   if (index == m_nSelectedDevice && m_bDeviceOpen) return false;
   m_pCamera->Close();
-  if (!m_pCamera->Open(index, m_nRequestedWidth, m_nRequestedHeight)) return false;
+  if (!m_pCamera->Open(index, m_nRequestedWidth, m_nRequestedHeight)) {
+    m_lastOpenFault = m_pCamera->LastFault();
+    return false;
+  }
   m_nSelectedDevice = index;
   m_bDeviceOpen = true;
+  m_lastOpenFault = CameraFault::None;
   return true;
 }

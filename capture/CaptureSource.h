@@ -21,6 +21,10 @@ class CCaptureSource {
   // current device count, for the device that is open now, and when the
   // camera cannot be opened (the selection then stays as it was).
   bool OpenDevice(int index);
+  // Why the last OpenDevice returned false: the device's own refusal when
+  // it gave one (busy, no permission, no format we convert), else Unknown;
+  // None after a successful open.
+  CameraFault LastOpenFault() const { return m_lastOpenFault; }
 
   int m_nRequestedWidth;
   int m_nRequestedHeight;
@@ -28,4 +32,7 @@ class CCaptureSource {
   int m_nDeviceCount;
   int m_nSelectedDevice;
   CCameraGraph* m_pCamera;  // owned
+
+ private:
+  CameraFault m_lastOpenFault = CameraFault::None;
 };

@@ -34,6 +34,8 @@ class CMorvaneDlg : public CDialog {
   // Camera commands.
   void OnOpenCamera();
   void OnCloseCamera();
+  // "打开摄像机失败!", with why on a second line when the cause is known.
+  static std::string OpenFailureText(CameraFault fault);
 
   // The frame pump: one frame from the camera to the recording and the
   // preview on every tick of timer 0.

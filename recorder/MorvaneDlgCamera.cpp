@@ -11,6 +11,20 @@ constexpr int kFramesPerSecond = 25;
 
 }  // namespace
 
+std::string CMorvaneDlg::OpenFailureText(CameraFault fault) {
+  std::string text = "打开摄像机失败!";
+  switch (fault) {
+    case CameraFault::Busy:
+      return text + "\n摄像机正被其他程序使用。";
+    case CameraFault::NoPermission:
+      return text + "\n没有使用摄像机的权限。";
+    case CameraFault::NoFormat:
+      return text + "\n摄像机没有可用的图像格式。";
+    default:
+      return text;
+  }
+}
+
 void CMorvaneDlg::OnOpenCamera() {
   const std::vector<std::string> names = m_pSource->ListDevices();
   if (names.empty()) {
@@ -26,7 +40,8 @@ void CMorvaneDlg::OnOpenCamera() {
     return;
   }
   if (!m_pSource->OpenDevice(dlg.m_nSelected)) {
-    MessageBox("打开摄像机失败!", "打开摄像机", MB_OK | MB_ICONINFORMATION);
+    MessageBox(OpenFailureText(m_pSource->LastOpenFault()).c_str(), "打开摄像机",
+               MB_OK | MB_ICONINFORMATION);
     return;
   }
 

@@ -53,6 +53,18 @@ struct FrameView {
   uint64_t sequence = 0;  // the driver's frame counter
 };
 
+// The size and rate every device is opened at, and asked for by the capture
+// graph: the recorder's frame. Devices that cannot give it are opened as
+// near to it as they can.
+constexpr int kPreferredWidth = 640;
+constexpr int kPreferredHeight = 480;
+constexpr uint32_t kPreferredFps = 25;
+
+// Why a device could not be opened, beside the errno values (EBUSY: another
+// program holds it; EACCES, EPERM: the user may not open it): it offers no
+// pixel format we convert. Above every errno value.
+constexpr int kErrNoConvertibleFormat = 0x10000;
+
 // An opened capture device. All results are 0 or an errno value.
 class CaptureDevice {
  public:
@@ -81,7 +93,9 @@ class CaptureDevice {
 struct DeviceEntry {
   std::string name;  // UTF-8
   bool nameReadable = true;
-  std::function<std::unique_ptr<CaptureDevice>()> open;  // null result: cannot be opened
+  // Opens the device; null when it cannot be opened, with why in `err`: an
+  // errno value, kErrNoConvertibleFormat, or 0 when it is not known.
+  std::function<std::unique_ptr<CaptureDevice>(int& err)> open;
 };
 
 using DeviceLister = std::function<std::vector<DeviceEntry>()>;

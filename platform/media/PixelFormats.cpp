@@ -29,6 +29,15 @@ const PixelFormatInfo* FindPixelFormat(std::string_view name) {
   return nullptr;
 }
 
+std::string FourccName(uint32_t fourcc) {
+  std::string name;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const char c = char((fourcc >> shift) & 0xFF);
+    name += c >= 0x20 && c < 0x7F ? c : '?';
+  }
+  return name;
+}
+
 uint32_t LineBytes(uint32_t fourcc, int width) {
   const PixelFormatInfo* info = FindPixelFormat(fourcc);
   if (!info || info->bitsPerPixel == 0 || width <= 0) return 0;

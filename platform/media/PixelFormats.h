@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/media/CaptureDevice.h"
@@ -20,6 +21,9 @@ struct PixelFormatInfo {
 const PixelFormatInfo* FindPixelFormat(uint32_t fourcc);
 // The entry named `name` (case-sensitive), or null.
 const PixelFormatInfo* FindPixelFormat(std::string_view name);
+
+// The four characters of `fourcc` ("H264"); '?' stands for one that does not print.
+std::string FourccName(uint32_t fourcc);
 
 // Bytes of one line and of one frame with tightly packed rows; 0 for
 // compressed or unknown formats and for sizes that are not positive.

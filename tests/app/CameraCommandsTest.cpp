@@ -51,6 +51,37 @@ TEST_F(RecorderTest, AnOpenThatDoesNotHappenChangesNothing) {
   }
 }
 
+TEST_F(RecorderTest, TheFailureBoxSaysWhyWhenTheCauseIsKnown) {
+  const std::string failed = "打开摄像机失败!";
+  struct Case {
+    const char* name;
+    media::DeviceEntry device;
+    std::string text;
+  };
+  auto held = fake::NewDevice(media::kPixYUYV, 640, 480);
+  held->setFormatError = EBUSY;
+  const Case cases[] = {
+      {"held by another program", fake::Entry("相机", held), failed + "\n摄像机正被其他程序使用。"},
+      {"busy at open", fake::Unopenable("相机", EBUSY), failed + "\n摄像机正被其他程序使用。"},
+      {"no permission", fake::Unopenable("相机", EACCES), failed + "\n没有使用摄像机的权限。"},
+      {"not permitted", fake::Unopenable("相机", EPERM), failed + "\n没有使用摄像机的权限。"},
+      {"no format", fake::Unopenable("相机", media::kErrNoConvertibleFormat),
+       failed + "\n摄像机没有可用的图像格式。"},
+      {"an input/output error", fake::Unopenable("相机", EIO), failed},
+      {"no cause", fake::Unopenable("相机"), failed},
+  };
+  for (const Case& c : cases) {
+    List({c.device});
+    dlg_ = std::make_unique<TestableMorvaneDlg>();
+    MessageBoxRecorder boxes;
+    Run([&] {
+      OpenCamera("1");
+      EXPECT_EQ(Buttons(), kNoCamera) << c.name;
+    });
+    EXPECT_EQ(Boxes(boxes), (std::vector<Box>{{c.text, "打开摄像机", 0x40, dlg_.get()}})) << c.name;
+  }
+}
+
 TEST_F(RecorderTest, OpeningStartsTheTimerAndTakesTheMinutes) {
   MessageBoxRecorder boxes;
   std::string offeredNext;

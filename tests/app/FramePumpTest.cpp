@@ -1,5 +1,8 @@
 // The frame pump: what one tick moves from the camera to the preview, what
 // it leaves alone, and the counter that makes the indicator blink.
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+
 #include "RecorderFixture.h"
 
 using namespace uitest;
@@ -67,4 +70,39 @@ TEST_F(RecorderTest, FramesOfAnotherSizeAreScaledIntoOneImageOfTheWindow) {
 
   cv::Mat full(480, 640, CV_8UC3);
   EXPECT_EQ(&dlg_->FullSizeFrame(full), &full);
+}
+
+TEST_F(RecorderTest, AnHdCameraWithout640x480OpensAndItsFramesAreScaled) {
+  // MJPG at 1280x720 only: the device keeps its size when asked for 640x480.
+  camera_ = fake::NewDevice(media::kPixMJPG, 1280, 720);
+  camera_->refuseSizes = true;
+  List({fake::Entry("HD 相机", camera_)});
+  dlg_ = std::make_unique<TestableMorvaneDlg>();
+  MessageBoxRecorder boxes;
+  Run([&] {
+    OpenCameraForTicks("0");
+    EXPECT_EQ(Buttons(), kCameraOpen);
+    Click(IDC_START_RECORDING);
+    for (uint32_t n = 0; n < 5; ++n) {
+      cv::Mat picture(720, 1280, CV_8UC3);
+      media::DrawTestPattern(picture, 300 + n);
+      std::vector<uint8_t> jpeg;
+      cv::imencode(".jpg", picture, jpeg);
+      camera_->Push(jpeg);
+      dlg_->OnTimer(0);
+      EXPECT_EQ(dlg_->m_pDisplayFrame->Image().size(), cv::Size(640, 480));
+      EXPECT_EQ(PreviewFrameNumber(), 300 + n);
+    }
+  });
+  EXPECT_TRUE(boxes.boxes.empty());
+  const std::vector<std::string> files = RecordingFiles();
+  ASSERT_EQ(files.size(), 1u);
+  cv::VideoCapture reader(files[0], cv::CAP_FFMPEG);
+  cv::Mat frame;
+  std::vector<long long> numbers;
+  while (reader.read(frame)) {
+    EXPECT_EQ(frame.size(), cv::Size(640, 480));
+    numbers.push_back(media::ReadFrameCode(frame));
+  }
+  EXPECT_EQ(numbers, (std::vector<long long>{300, 301, 302, 303, 304}));
 }

@@ -62,4 +62,24 @@ TEST_F(VirtualCameraSourceTest, FiftyFramesAreWholeUprightAndInOrder) {
   source.m_bDeviceOpen = false;
 }
 
+// A camera that cannot give 640x480 opens in its own size; one that another
+// program holds does not open, and says so.
+TEST_F(VirtualCameraSourceTest, AnHdCameraOpensInItsSizeAndAHeldOneSaysItIsBusy) {
+  setenv("MORVANE_VIRTUAL_CAMERAS", "HD:MJPG:1280x720@30;Held:::busy", 1);
+  CCaptureSource source;
+  ASSERT_EQ(source.ListDevices(), (std::vector<std::string>{"HD", "Held"}));
+  ASSERT_TRUE(source.OpenDevice(0));
+  cv::Mat* image = nullptr;
+  for (int tries = 0; tries < 100 && !source.m_pCamera->LastGrabWasNew(); ++tries)
+    image = source.m_pCamera->GrabFrame();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->size(), cv::Size(1280, 720));
+  EXPECT_GE(media::ReadFrameCode(*image), 0);
+  source.m_pCamera->Close();
+  source.m_bDeviceOpen = false;
+
+  EXPECT_FALSE(source.OpenDevice(1));
+  EXPECT_EQ(source.LastOpenFault(), CameraFault::Busy);
+}
+
 }  // namespace

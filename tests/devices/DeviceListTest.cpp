@@ -58,11 +58,68 @@ TEST(DeviceList, ListsCaptureNodesByCardName) {
   EXPECT_EQ(devices[2].name, std::string(32, 'L'));
   EXPECT_EQ(fakeDevice->OpenCount(), 0) << "listing leaves nodes open";
 
-  auto device = devices[0].open();
+  int err = 0;
+  auto device = devices[0].open(err);
   ASSERT_TRUE(device);
   VideoFormat format;
   EXPECT_EQ(device->GetFormat(format), 0);
   EXPECT_EQ(format.width, 640);
+}
+
+// Nodes the user may not open are told apart by what sysfs and udev say.
+TEST(DeviceList, NodesWeMayNotOpenAreListedWhenTheSystemShowsACamera) {
+  const auto root =
+      std::filesystem::temp_directory_path() / ("morvane-sys-" + std::to_string(getpid()));
+  const auto sysfs = root / "sys";
+  const auto udev = root / "udev";
+  std::filesystem::create_directories(udev);
+  auto describe = [&](const char* node, const char* name, const char* index, const char* dev,
+                      const char* udevCapabilities) {
+    const auto dir = sysfs / "class" / "video4linux" / node;
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "name") << name << "\n";
+    std::ofstream(dir / "index") << index << "\n";
+    std::ofstream(dir / "dev") << dev << "\n";
+    if (udevCapabilities)
+      std::ofstream(udev / (std::string("c") + dev))
+          << "I:123\nE:ID_V4L_CAPABILITIES=" << udevCapabilities << "\nE:ID_V4L_VERSION=2\n";
+  };
+  struct Case {
+    const char* node;
+    const char* sysfsName;  // null: no sysfs entry
+    const char* index;
+    const char* udevCapabilities;  // null: udev recorded nothing
+    bool listed;
+  };
+  const Case cases[] = {
+      {"video0", "HD Webcam: HD Webcam", "0", nullptr, true},
+      {"video1", "HD Webcam: HD Webcam", "1", nullptr, false},  // its metadata node
+      {"video2", nullptr, "0", nullptr, false},                 // nothing says what it is
+      {"video3", "Capture Card", "1", ":capture:", true},       // udev probed it
+      {"video4", "Metadata", "0", ":", false},
+  };
+  auto ops = std::make_shared<fake::Device>();
+  std::vector<std::string> paths;
+  int minor = 0;
+  for (const Case& c : cases) {
+    fake::Node node;
+    node.openError = EACCES;
+    const std::string path = std::string("/dev/") + c.node;
+    ops->AddNode(path, node);
+    paths.push_back(path);
+    const std::string dev = "81:" + std::to_string(minor++);
+    if (c.sysfsName) describe(c.node, c.sysfsName, c.index, dev.c_str(), c.udevCapabilities);
+  }
+  const auto devices = ListV4l2Devices(ops, paths, {sysfs.string(), udev.string()});
+  std::filesystem::remove_all(root);
+
+  std::vector<std::string> names;
+  for (const auto& d : devices) names.push_back(d.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"HD Webcam: HD Webcam", "Capture Card"}));
+  ASSERT_FALSE(devices.empty());
+  int err = 0;
+  EXPECT_FALSE(devices[0].open(err));
+  EXPECT_EQ(err, EACCES) << "opening it says why";
 }
 
 class DeviceListDefault : public ::testing::Test {
@@ -81,7 +138,8 @@ TEST_F(DeviceListDefault, VirtualCamerasFollowTheRealDevices) {
   ASSERT_EQ(devices.size(), real + 2);
   EXPECT_EQ(devices[real].name, "Front");
   EXPECT_EQ(devices[real + 1].name, "Back");
-  auto camera = devices[real].open();
+  int err = 0;
+  auto camera = devices[real].open(err);
   ASSERT_TRUE(camera);
   VideoFormat format;
   ASSERT_EQ(camera->GetFormat(format), 0);

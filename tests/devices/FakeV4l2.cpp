@@ -130,6 +130,7 @@ void Device::Ring() {
 int Device::Open(const char* path, int) {
   std::lock_guard lock(m_mutex);
   if (!m_nodes.count(path)) return Fail(ENOENT);
+  if (const int err = m_nodes.at(path).node.openError) return Fail(err);
   const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (fd < 0) return -1;
   m_open[fd] = path;
@@ -169,24 +170,87 @@ void Device::FillFormat(const State& s, v4l2_pix_format& pix) const {
   pix.sizeimage = line ? pix.bytesperline * pix.height : uint32_t(s.node.width * s.node.height * 2);
 }
 
+std::vector<uint32_t> Device::Formats(const State& s) const {
+  if (s.node.modes.empty() && s.node.ranges.empty()) return s.node.formats;
+  std::vector<uint32_t> formats;
+  auto add = [&](uint32_t fourcc) {
+    if (std::find(formats.begin(), formats.end(), fourcc) == formats.end())
+      formats.push_back(fourcc);
+  };
+  for (const Mode& m : s.node.modes) add(m.fourcc);
+  for (const SizeRange& r : s.node.ranges) add(r.fourcc);
+  return formats;
+}
+
+std::vector<std::pair<int, int>> Device::SizesOf(const State& s, uint32_t fourcc) const {
+  if (s.node.modes.empty() && s.node.ranges.empty()) return s.node.sizes;
+  std::vector<std::pair<int, int>> sizes;
+  for (const Mode& m : s.node.modes)
+    if (m.fourcc == fourcc) sizes.emplace_back(m.width, m.height);
+  return sizes;
+}
+
+const SizeRange* Device::RangeOf(const State& s, uint32_t fourcc) const {
+  for (const SizeRange& r : s.node.ranges)
+    if (r.fourcc == fourcc) return &r;
+  return nullptr;
+}
+
+std::vector<v4l2_fract> Device::IntervalsAt(const State& s, uint32_t fourcc, int width,
+                                            int height) const {
+  for (const Mode& m : s.node.modes)
+    if (m.fourcc == fourcc && m.width == width && m.height == height) return m.intervals;
+  if (const SizeRange* r = RangeOf(s, fourcc)) return r->intervals;
+  return {};
+}
+
 int Device::SetFormat(State& s, v4l2_format& fmt) {
   if (s.streaming || !s.buffers.empty()) return EBUSY;
   v4l2_pix_format& pix = fmt.fmt.pix;
-  const auto& formats = s.node.formats;
+  const std::vector<uint32_t> formats = Formats(s);
   s.node.fourcc = std::find(formats.begin(), formats.end(), pix.pixelformat) != formats.end()
                       ? pix.pixelformat
                       : formats.front();
-  // Like a driver that cannot scale: the nearest size it has.
-  auto distance = [&](const std::pair<int, int>& size) {
-    return std::abs(size.first - int(pix.width)) + std::abs(size.second - int(pix.height));
-  };
-  const auto nearest =
-      std::min_element(s.node.sizes.begin(), s.node.sizes.end(),
-                       [&](auto& a, auto& b) { return distance(a) < distance(b); });
-  s.node.width = nearest->first;
-  s.node.height = nearest->second;
+  if (const SizeRange* r = RangeOf(s, s.node.fourcc)) {
+    // Like a driver that bounds and aligns the size to its range.
+    auto fit = [&](uint32_t value, uint32_t min, uint32_t max, uint32_t step) {
+      value = std::clamp(value, min, max);
+      return int(r->continuous || step == 0 ? value : min + (value - min) / step * step);
+    };
+    s.node.width = fit(pix.width, r->range.min_width, r->range.max_width, r->range.step_width);
+    s.node.height = fit(pix.height, r->range.min_height, r->range.max_height, r->range.step_height);
+  } else {
+    // Like a driver that cannot scale: the nearest size it has.
+    const auto sizes = SizesOf(s, s.node.fourcc);
+    auto distance = [&](const std::pair<int, int>& size) {
+      return std::abs(size.first - int(pix.width)) + std::abs(size.second - int(pix.height));
+    };
+    const auto nearest = std::min_element(
+        sizes.begin(), sizes.end(), [&](auto& a, auto& b) { return distance(a) < distance(b); });
+    s.node.width = nearest->first;
+    s.node.height = nearest->second;
+  }
+  // A rate the new mode does not offer falls back to its first, as drivers
+  // reset the rate with the format.
+  const auto offered = IntervalsAt(s, s.node.fourcc, s.node.width, s.node.height);
+  const bool kept = std::any_of(offered.begin(), offered.end(), [&](const v4l2_fract& f) {
+    return f.numerator == s.node.interval.numerator && f.denominator == s.node.interval.denominator;
+  });
+  if (!offered.empty() && !kept) s.node.interval = offered.front();
   FillFormat(s, pix);
   return 0;
+}
+
+void Device::SetInterval(State& s, v4l2_fract wanted) {
+  const auto offered = IntervalsAt(s, s.node.fourcc, s.node.width, s.node.height);
+  if (offered.empty()) {
+    s.node.interval = wanted;
+    return;
+  }
+  auto seconds = [](const v4l2_fract& f) { return double(f.numerator) / f.denominator; };
+  s.node.interval = *std::min_element(offered.begin(), offered.end(), [&](auto& a, auto& b) {
+    return std::abs(seconds(a) - seconds(wanted)) < std::abs(seconds(b) - seconds(wanted));
+  });
 }
 
 int Device::Handle(State& s, unsigned long request, void* arg) {
@@ -214,14 +278,53 @@ int Device::Handle(State& s, unsigned long request, void* arg) {
     }
     case VIDIOC_ENUM_FMT: {
       auto& desc = *static_cast<v4l2_fmtdesc*>(arg);
-      if (desc.index >= s.node.formats.size()) return EINVAL;
-      desc.pixelformat = s.node.formats[desc.index];
+      const auto formats = Formats(s);
+      if (desc.index >= formats.size()) return EINVAL;
+      desc.pixelformat = formats[desc.index];
+      return 0;
+    }
+    case VIDIOC_ENUM_FRAMESIZES: {
+      auto& size = *static_cast<v4l2_frmsizeenum*>(arg);
+      const auto formats = Formats(s);
+      if (std::find(formats.begin(), formats.end(), size.pixel_format) == formats.end())
+        return EINVAL;
+      if (const SizeRange* r = RangeOf(s, size.pixel_format)) {
+        if (size.index != 0) return EINVAL;
+        size.type = r->continuous ? V4L2_FRMSIZE_TYPE_CONTINUOUS : V4L2_FRMSIZE_TYPE_STEPWISE;
+        size.stepwise = r->range;
+        return 0;
+      }
+      const auto sizes = SizesOf(s, size.pixel_format);
+      if (size.index >= sizes.size()) return EINVAL;
+      size.type = V4L2_FRMSIZE_TYPE_DISCRETE;
+      size.discrete.width = uint32_t(sizes[size.index].first);
+      size.discrete.height = uint32_t(sizes[size.index].second);
+      return 0;
+    }
+    case VIDIOC_ENUM_FRAMEINTERVALS: {
+      auto& ival = *static_cast<v4l2_frmivalenum*>(arg);
+      const auto offered = IntervalsAt(s, ival.pixel_format, int(ival.width), int(ival.height));
+      if (ival.index >= offered.size()) return EINVAL;
+      ival.type = V4L2_FRMIVAL_TYPE_DISCRETE;
+      ival.discrete = offered[ival.index];
       return 0;
     }
     case VIDIOC_G_PARM: {
       auto& parm = *static_cast<v4l2_streamparm*>(arg);
+      if (parm.type != V4L2_BUF_TYPE_VIDEO_CAPTURE) return EINVAL;
+      parm.parm.capture = v4l2_captureparm{};
+      parm.parm.capture.capability = s.node.rateControl ? V4L2_CAP_TIMEPERFRAME : 0;
+      parm.parm.capture.timeperframe = s.node.interval;
+      return 0;
+    }
+    case VIDIOC_S_PARM: {
+      auto& parm = *static_cast<v4l2_streamparm*>(arg);
+      if (parm.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || !s.node.rateControl) return ENOTTY;
+      const v4l2_fract wanted = parm.parm.capture.timeperframe;
+      if (wanted.numerator == 0 || wanted.denominator == 0) return EINVAL;
+      SetInterval(s, wanted);
       parm.parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
-      parm.parm.capture.timeperframe = {1, 30};
+      parm.parm.capture.timeperframe = s.node.interval;
       return 0;
     }
     case VIDIOC_ENUMINPUT: {

@@ -17,14 +17,37 @@
 
 namespace fake {
 
+// One pixel format at one size, with the frame intervals offered there.
+struct Mode {
+  uint32_t fourcc = 0;
+  int width = 0, height = 0;
+  std::vector<v4l2_fract> intervals;  // ENUM_FRAMEINTERVALS order
+};
+
+// Sizes of one pixel format as a stepwise (or continuous) range.
+struct SizeRange {
+  uint32_t fourcc = 0;
+  v4l2_frmsize_stepwise range{};
+  bool continuous = false;
+  std::vector<v4l2_fract> intervals;  // offered at every size of the range
+};
+
 struct Node {
   std::string card = "Fake Camera";
   uint32_t deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
+  // Without `modes` or `ranges`: every format at every size, no intervals
+  // enumerated (ENUM_FRAMEINTERVALS answers EINVAL).
   std::vector<uint32_t> formats;           // ENUM_FMT order; S_FMT falls back to the first
   std::vector<std::pair<int, int>> sizes;  // S_FMT picks the nearest
+  // With them: what the node enumerates, in ENUM_FMT order of first appearance.
+  std::vector<Mode> modes;
+  std::vector<SizeRange> ranges;
   uint32_t fourcc = 0;
   int width = 0, height = 0;
+  v4l2_fract interval{1, 30};                            // G_PARM; S_PARM takes the nearest offered
+  bool rateControl = true;                               // G_PARM says V4L2_CAP_TIMEPERFRAME
   uint32_t linePadding = 0;                              // extra bytes a line
+  int openError = 0;                                     // open() fails with it (EACCES, EBUSY)
   std::vector<std::pair<std::string, uint32_t>> inputs;  // name, V4L2 input type
 };
 
@@ -88,6 +111,11 @@ class Device final : public media::DeviceOps {
 
   int Handle(State& s, unsigned long request, void* arg);
   int SetFormat(State& s, v4l2_format& fmt);
+  void SetInterval(State& s, v4l2_fract wanted);
+  std::vector<uint32_t> Formats(const State& s) const;
+  std::vector<std::pair<int, int>> SizesOf(const State& s, uint32_t fourcc) const;
+  const SizeRange* RangeOf(const State& s, uint32_t fourcc) const;
+  std::vector<v4l2_fract> IntervalsAt(const State& s, uint32_t fourcc, int width, int height) const;
   void FillFormat(const State& s, v4l2_pix_format& pix) const;
   bool Ready(const State& s) const;
   short Events(int fd);

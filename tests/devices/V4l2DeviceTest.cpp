@@ -31,7 +31,8 @@ int OpenFdCount() {
 class V4l2DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override { AddNode(kPath, CameraNode()); }
-  // A webcam in YUYV 320x240 that can also do MJPG and 640x480.
+  // A webcam left in YUYV 320x240 that can also do MJPG and 640x480; it
+  // enumerates no frame intervals.
   static fake::Node CameraNode() {
     fake::Node node;
     node.formats = {kPixYUYV, kPixMJPG};
@@ -44,33 +45,34 @@ class V4l2DeviceTest : public ::testing::Test {
   }
   void AddNode(const std::string& path, fake::Node node) { m_fake->AddNode(path, std::move(node)); }
   std::unique_ptr<media::V4l2Device> Open(const char* path = kPath) {
-    return media::V4l2Device::Open(m_fake, path);
+    return media::V4l2Device::Open(m_fake, path, m_openError);
   }
-  // A whole 320x240 YUYV frame filled with `value`.
+  // A whole 640x480 YUYV frame (the mode the camera opens in) filled with `value`.
   static std::vector<uint8_t> Frame(uint8_t value) {
-    return std::vector<uint8_t>(320 * 240 * 2, value);
+    return std::vector<uint8_t>(640 * 480 * 2, value);
   }
   void Push(uint8_t value, uint32_t sequence) { m_fake->Push({Frame(value), sequence}); }
 
   std::shared_ptr<fake::Device> m_fake = std::make_shared<fake::Device>();
   FrameSink m_sink;
+  int m_openError = 0;  // why the last Open failed
 };
 
-TEST_F(V4l2DeviceTest, ReportsTheDriversCurrentFormat) {
+TEST_F(V4l2DeviceTest, OpensInThePreferredModeAndReportsIt) {
   auto device = Open();
   ASSERT_TRUE(device);
   VideoFormat format;
   ASSERT_EQ(device->GetFormat(format), 0);
   EXPECT_EQ(format.fourcc, kPixYUYV);
-  EXPECT_EQ(format.width, 320);
-  EXPECT_EQ(format.height, 240);
-  EXPECT_EQ(format.bytesPerLine, 640u);
-  EXPECT_EQ(format.sizeImage, 320u * 240 * 2);
-  EXPECT_EQ(format.intervalNumerator, 1u);
-  EXPECT_EQ(format.intervalDenominator, 30u);
+  EXPECT_EQ(format.width, 640);
+  EXPECT_EQ(format.height, 480);
+  EXPECT_EQ(format.bytesPerLine, 1280u);
+  EXPECT_EQ(format.sizeImage, 640u * 480 * 2);
+  EXPECT_EQ(format.intervalNumerator, 1u) << "a driver that lists no rates is asked for 25";
+  EXPECT_EQ(format.intervalDenominator, 25u);
 }
 
-TEST_F(V4l2DeviceTest, SetFormatReportsWhatTheDriverTook) {
+TEST_F(V4l2DeviceTest, SetFormatTakesTheNearestModeTheNodeOffers) {
   struct Case {
     uint32_t fourcc;
     int width, height;
@@ -78,11 +80,11 @@ TEST_F(V4l2DeviceTest, SetFormatReportsWhatTheDriverTook) {
     int appliedWidth, appliedHeight;
   };
   const Case cases[] = {
-      {kPixYUYV, 640, 480, kPixYUYV, 640, 480},
-      {kPixYUYV, 400, 300, kPixYUYV, 320, 240},  // the nearest size the driver has
-      {kPixMJPG, 1920, 1080, kPixMJPG, 640, 480},
-      {0, 640, 480, kPixYUYV, 640, 480},         // no pixel format: keep the current one
-      {kPixH264, 640, 480, kPixYUYV, 640, 480},  // not offered: the driver picks
+      {kPixYUYV, 320, 240, kPixYUYV, 320, 240},
+      {kPixYUYV, 400, 300, kPixYUYV, 640, 480},    // the smallest size that covers it
+      {kPixMJPG, 1920, 1080, kPixMJPG, 640, 480},  // nothing covers it: the largest
+      {0, 320, 240, kPixYUYV, 320, 240},           // no pixel format: keep the current one
+      {kPixH264, 640, 480, kPixYUYV, 640, 480},    // one we do not convert: our choice
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
@@ -107,13 +109,14 @@ TEST_F(V4l2DeviceTest, SetFormatRidesOutInterruptedCalls) {
   auto device = Open();
   ASSERT_TRUE(device);
   m_fake->FailIoctl(VIDIOC_S_FMT, EINTR, 3);
+  const int before = m_fake->Calls(VIDIOC_S_FMT);
   VideoFormat wanted, applied;
   wanted.fourcc = kPixYUYV;
-  wanted.width = 640;
-  wanted.height = 480;
+  wanted.width = 320;
+  wanted.height = 240;
   ASSERT_EQ(device->SetFormat(wanted, applied), 0);
-  EXPECT_EQ(applied.width, 640);
-  EXPECT_EQ(m_fake->Calls(VIDIOC_S_FMT), 4);
+  EXPECT_EQ(applied.width, 320);
+  EXPECT_EQ(m_fake->Calls(VIDIOC_S_FMT) - before, 4);
 }
 
 TEST_F(V4l2DeviceTest, SetFormatPassesOnTheDriversRefusal) {
@@ -129,7 +132,7 @@ TEST_F(V4l2DeviceTest, SetFormatPassesOnTheDriversRefusal) {
   EXPECT_EQ(device->SetFormat(wanted, applied), EINVAL);
 }
 
-TEST_F(V4l2DeviceTest, OpensInAFormatItCanConvertWhenOffered) {
+TEST_F(V4l2DeviceTest, ANodeWithoutAFormatWeConvertDoesNotOpen) {
   fake::Node node;
   node.formats = {kPixH264, kPixMJPG};
   node.sizes = {{640, 480}};
@@ -142,15 +145,14 @@ TEST_F(V4l2DeviceTest, OpensInAFormatItCanConvertWhenOffered) {
 
   VideoFormat format;
   auto convertible = Open("/dev/video3");
-  ASSERT_TRUE(convertible);
+  ASSERT_TRUE(convertible) << "left in H.264, switched to MJPG";
   ASSERT_EQ(convertible->GetFormat(format), 0);
   EXPECT_EQ(format.fourcc, kPixMJPG);
   EXPECT_EQ(format.width, 640);
 
-  auto onlyH264 = Open("/dev/video4");
-  ASSERT_TRUE(onlyH264);
-  ASSERT_EQ(onlyH264->GetFormat(format), 0);
-  EXPECT_EQ(format.fourcc, kPixH264);
+  EXPECT_FALSE(Open("/dev/video4"));
+  EXPECT_EQ(m_openError, media::kErrNoConvertibleFormat);
+  EXPECT_EQ(m_fake->OpenCount(), 1) << "the refused node is closed again";
 }
 
 TEST_F(V4l2DeviceTest, OpensOnlyStreamingCaptureNodes) {
@@ -174,7 +176,7 @@ TEST_F(V4l2DeviceTest, OpensOnlyStreamingCaptureNodes) {
 }
 
 TEST_F(V4l2DeviceTest, InputsMapToConnectorTypes) {
-  fake::Node card;
+  fake::Node card = CameraNode();
   card.inputs = {{"Television", V4L2_INPUT_TYPE_TUNER},
                  {"Camera", V4L2_INPUT_TYPE_CAMERA},
                  {"Composite1", V4L2_INPUT_TYPE_CAMERA},
@@ -290,7 +292,8 @@ TEST_F(V4l2DeviceTest, UnpluggedDeviceEndsTheStreamOnce) {
     auto fakeDevice = std::make_shared<fake::Device>();
     fakeDevice->AddNode(kPath, CameraNode());
     FrameSink sink;
-    auto device = media::V4l2Device::Open(fakeDevice, kPath);
+    int err = 0;
+    auto device = media::V4l2Device::Open(fakeDevice, kPath, err);
     ASSERT_TRUE(device);
     ASSERT_EQ(device->Start(sink.OnFrame(), sink.OnEnd()), 0);
     fakeDevice->Push({Frame(7), 0});

@@ -11,7 +11,8 @@ using namespace media;
 struct Expected {
   std::string name;
   uint32_t fourcc;
-  int width, height, fps;
+  int width, height;
+  double fps;
 };
 
 void ExpectCameras(const char* value, const std::vector<Expected>& expected) {
@@ -23,7 +24,7 @@ void ExpectCameras(const char* value, const std::vector<Expected>& expected) {
     EXPECT_EQ(cameras[i].fourcc, expected[i].fourcc);
     EXPECT_EQ(cameras[i].width, expected[i].width);
     EXPECT_EQ(cameras[i].height, expected[i].height);
-    EXPECT_EQ(cameras[i].fps, expected[i].fps);
+    EXPECT_EQ(cameras[i].Fps(), expected[i].fps);
   }
 }
 
@@ -51,13 +52,54 @@ TEST(VirtualCameraConfig, ListsGiveEachCameraItsOwnFormat) {
 }
 
 TEST(VirtualCameraConfig, EntriesThatDoNotParseAreLeftOut) {
-  const char* bad[] = {"A:NV12",        "A:YUYV:640",          "A:YUYV:641x480",
-                       "A:YUYV:32x480", "A:YUYV:640x480@0",    "A:YUYV:640x480@",
-                       "A:YUYV:axb",    "A:YUYV:640x480@25:x", "A:YUYV:640x480@121"};
+  const char* bad[] = {"A:YUYV:640x480@7.5555",
+                       "A:YUYV:640x480@0.5",
+                       "A::@25:gone",
+                       "A::@25:stall=x",
+                       "A::@25:busy=1",
+                       "A::@25:gone=-1",
+                       "A:NV12",
+                       "A:YUYV:640",
+                       "A:YUYV:641x480",
+                       "A:YUYV:32x480",
+                       "A:YUYV:640x480@0",
+                       "A:YUYV:640x480@",
+                       "A:YUYV:axb",
+                       "A:YUYV:640x480@25:x",
+                       "A:YUYV:640x480@121"};
   for (const char* entry : bad) {
     const std::string value = std::string(entry) + ";Good";
     ExpectCameras(value.c_str(), {{"Good", kPixYUYV, 640, 480, 25}});
   }
+}
+
+TEST(VirtualCameraConfig, RatesMayHaveDecimals) {
+  const auto cameras = ParseVirtualCameras("Slow::@7.5;Odd::@29.97;Whole::@15.0");
+  ASSERT_EQ(cameras.size(), 3u);
+  EXPECT_EQ(cameras[0].fpsNumerator, 15u);
+  EXPECT_EQ(cameras[0].fpsDenominator, 2u);
+  EXPECT_EQ(cameras[1].fpsNumerator, 2997u);
+  EXPECT_EQ(cameras[1].fpsDenominator, 100u);
+  EXPECT_EQ(cameras[2].fpsNumerator, 15u);
+  EXPECT_EQ(cameras[2].fpsDenominator, 1u);
+}
+
+TEST(VirtualCameraConfig, FaultOptionsFollowTheGeometry) {
+  const auto cameras = ParseVirtualCameras(
+      "Held:MJPG:1280x720@30:busy;Unplugged:::gone=250,back=2000;Stalling::@15:stall=50, "
+      "stallms=3000;Short:::stall=10,stallms=200");
+  ASSERT_EQ(cameras.size(), 4u);
+  EXPECT_TRUE(cameras[0].busy);
+  EXPECT_EQ(cameras[0].width, 1280);
+  EXPECT_EQ(cameras[0].goneAfterFrames, -1);
+  EXPECT_FALSE(cameras[1].busy);
+  EXPECT_EQ(cameras[1].goneAfterFrames, 250);
+  EXPECT_EQ(cameras[1].backAfterMs, 2000);
+  EXPECT_EQ(cameras[1].stallAfterFrames, -1);
+  EXPECT_EQ(cameras[2].stallAfterFrames, 50);
+  EXPECT_EQ(cameras[2].stallMs, 3000);
+  EXPECT_EQ(cameras[2].Fps(), 15);
+  EXPECT_EQ(cameras[3].stallMs, 200);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ VirtualCameraConfig Config(uint32_t fourcc, int width, int height, int fps = 50)
   config.fourcc = fourcc;
   config.width = width;
   config.height = height;
-  config.fps = fps;
+  config.fpsNumerator = uint32_t(fps);
   return config;
 }
 

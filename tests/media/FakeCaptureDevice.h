@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/PixelFormats.h"
 
@@ -23,6 +26,7 @@ struct DeviceState {
   media::VideoFormat format;
   std::vector<media::VideoInput> inputs;
   bool refuseSizes = false;  // SetFormat keeps the current size, as a driver adjusts
+  int setFormatError = 0;    // SetFormat fails with this errno (EBUSY: another program holds it)
   int startError = 0;
   // Observations.
   std::vector<media::VideoFormat> setFormatCalls;
@@ -84,6 +88,7 @@ class FakeDevice : public media::CaptureDevice {
   int SetFormat(const media::VideoFormat& wanted, media::VideoFormat& applied) override {
     std::lock_guard lock(s_->mutex);
     s_->setFormatCalls.push_back(wanted);
+    if (s_->setFormatError) return s_->setFormatError;
     if (!s_->refuseSizes) {
       media::VideoFormat& f = s_->format;
       f.fourcc = wanted.fourcc;
@@ -149,17 +154,21 @@ inline media::DeviceEntry Entry(std::string name, std::shared_ptr<DeviceState> s
   media::DeviceEntry entry;
   entry.name = std::move(name);
   entry.nameReadable = nameReadable;
-  entry.open = [state]() -> std::unique_ptr<media::CaptureDevice> {
+  entry.open = [state](int&) -> std::unique_ptr<media::CaptureDevice> {
     return std::make_unique<FakeDevice>(state);
   };
   return entry;
 }
 
-// A device that is listed but cannot be opened.
-inline media::DeviceEntry Unopenable(std::string name) {
+// A device that is listed but cannot be opened, failing with `err` (an
+// errno value, kErrNoConvertibleFormat, or 0 for no known cause).
+inline media::DeviceEntry Unopenable(std::string name, int err = 0) {
   media::DeviceEntry entry;
   entry.name = std::move(name);
-  entry.open = [] { return std::unique_ptr<media::CaptureDevice>(); };
+  entry.open = [err](int& why) {
+    why = err;
+    return std::unique_ptr<media::CaptureDevice>();
+  };
   return entry;
 }
 
@@ -184,6 +193,14 @@ inline std::vector<uint8_t> YuyvFrame(int width, int height, uint8_t top, uint8_
       px[1] = 128;
     }
   return frame;
+}
+
+// A motion-JPEG frame of one colour.
+inline std::vector<uint8_t> JpegFrame(int width, int height) {
+  const cv::Mat picture(height, width, CV_8UC3, cv::Scalar(40, 120, 200));
+  std::vector<uint8_t> jpeg;
+  cv::imencode(".jpg", picture, jpeg);
+  return jpeg;
 }
 
 // A BGR3 frame, top row first, whose row y is the colour (y, y + seed, 255 - y).

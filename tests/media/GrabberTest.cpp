@@ -93,8 +93,21 @@ TEST_F(GraphTest, UnpluggedDeviceAbortsTheWaitAndTheGraphStillStops) {
   g.device->Unplug();
   EXPECT_EQ(g.control->Run(), S_OK);
   long code = 0;
+  EXPECT_EQ(g.events->WaitForCompletion(INFINITE, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE) << "the sample that came before the end is still delivered";
+  EXPECT_EQ(g.CurrentSample().size(), 96u);
+  EXPECT_EQ(g.control->Run(), S_OK);
   EXPECT_EQ(g.events->WaitForCompletion(INFINITE, &code), S_OK) << "an ended stream must not hang";
   EXPECT_EQ(code, EC_ERRORABORT);
+
+  // The end is an event for the graph's owner, taken once.
+  intptr_t cause = 0;
+  intptr_t unused = 0;
+  EXPECT_EQ(g.events->GetEvent(&code, &cause, &unused, 0), S_OK);
+  EXPECT_EQ(code, EC_ERRORABORT);
+  EXPECT_EQ(HRESULT(cause), media::HResultFromErrno(ENODEV));
+  EXPECT_EQ(g.events->GetEvent(&code, &cause, &unused, 0), E_ABORT);
+
   EXPECT_EQ(g.control->Stop(), S_OK);
   EXPECT_TRUE(FAILED(g.control->Run())) << "a device that is gone cannot start again";
   EXPECT_EQ(g.events->WaitForCompletion(INFINITE, &code), VFW_E_WRONG_STATE);

@@ -80,7 +80,7 @@ void SetSize(AM_MEDIA_TYPE* type, int width, int height) {
   info->bmiHeader.biHeight = height;
 }
 
-TEST_F(GraphTest, SetFormatSucceedsOnlyWhenTheDriverTakesTheSize) {
+TEST_F(GraphTest, SetFormatFailsOnlyWhenTheDeviceRefuses) {
   auto state = fake::NewDevice(media::kPixYUYV, 320, 240);
   TestGraph& g = Make(state);
   CComPtr<IAMStreamConfig> config = StreamConfig(g);
@@ -91,14 +91,20 @@ TEST_F(GraphTest, SetFormatSucceedsOnlyWhenTheDriverTakesTheSize) {
   EXPECT_EQ(state->setFormatCalls[0].fourcc, media::kPixYUYV);
   EXPECT_EQ(state->format.width, 640);
 
+  // A device without the size keeps the nearest it has: that is no refusal.
   state->refuseSizes = true;
   SetSize(type, 800, 600);
-  EXPECT_TRUE(FAILED(config->SetFormat(type)));
+  EXPECT_EQ(config->SetFormat(type), S_OK);
   EXPECT_EQ(state->format.width, 640);
+
+  // Another program holding the device is.
+  state->setFormatError = EBUSY;
+  EXPECT_EQ(config->SetFormat(type), media::HResultFromErrno(EBUSY));
+  state->setFormatError = 0;
 
   type->formattype = FORMAT_VideoInfo2;
   EXPECT_EQ(config->SetFormat(type), VFW_E_INVALIDMEDIATYPE);
-  EXPECT_EQ(state->setFormatCalls.size(), 2u) << "a type it cannot read never reaches the device";
+  EXPECT_EQ(state->setFormatCalls.size(), 3u) << "a type it cannot read never reaches the device";
   DeleteMediaType(type);
 }
 

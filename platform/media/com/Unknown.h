@@ -33,6 +33,11 @@ namespace media {
 constexpr HRESULT HResultFromErrno(int err) {
   return Failure(0x80070000u | (static_cast<uint32_t>(err) & 0xFFFFu));
 }
+// The errno value a failure code carries; 0 for any other code.
+constexpr int ErrnoFromHResult(HRESULT hr) {
+  const auto code = static_cast<uint32_t>(hr);
+  return (code & 0xFFFF0000u) == 0x80070000u ? int(code & 0xFFFFu) : 0;
+}
 }  // namespace media
 
 struct GUID {

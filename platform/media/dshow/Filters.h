@@ -68,6 +68,7 @@ struct IMediaEventSink : virtual IUnknown {
 };
 
 inline constexpr HRESULT VFW_E_INVALIDMEDIATYPE = media::Failure(0x80040200);
+inline constexpr HRESULT VFW_E_NO_ACCEPTABLE_TYPES = media::Failure(0x80040207);
 inline constexpr HRESULT VFW_E_ALREADY_CONNECTED = media::Failure(0x80040204);
 inline constexpr HRESULT VFW_E_NOT_CONNECTED = media::Failure(0x80040209);
 inline constexpr HRESULT VFW_E_CANNOT_CONNECT = media::Failure(0x80040217);

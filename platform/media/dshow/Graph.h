@@ -39,9 +39,14 @@ struct IMediaControl : virtual IUnknown {
 
 struct IMediaEvent : virtual IUnknown {
   // Waits at most timeoutMs (INFINITE: no limit) for the graph to complete
-  // or abort: S_OK with EC_COMPLETE or EC_ERRORABORT in *code; E_ABORT when
-  // the time ran out; VFW_E_WRONG_STATE when the graph is not running.
+  // or abort: S_OK with EC_COMPLETE or EC_ERRORABORT in *code (a completion
+  // that came before the abort is given first); E_ABORT when the time ran
+  // out; VFW_E_WRONG_STATE when the graph is not running.
   virtual HRESULT WaitForCompletion(long timeoutMs, long* code) = 0;
+  // Takes the oldest event the graph holds for its owner: S_OK with the
+  // event, or E_ABORT when none came within timeoutMs. A stream that ended
+  // by itself is EC_ERRORABORT with its failure code in *param1.
+  virtual HRESULT GetEvent(long* code, intptr_t* param1, intptr_t* param2, long timeoutMs) = 0;
 };
 
 struct ICaptureGraphBuilder2 : virtual IUnknown {

@@ -4,6 +4,11 @@
 
 namespace media {
 
+HRESULT HResultFromDeviceError(int err) {
+  if (err == kErrNoConvertibleFormat) return VFW_E_NO_ACCEPTABLE_TYPES;
+  return err > 0 ? HResultFromErrno(err) : E_FAIL;
+}
+
 CaptureFilter::CaptureFilter() { AddPin(pin_); }
 
 CaptureFilter::~CaptureFilter() {
@@ -62,7 +67,7 @@ HRESULT CaptureFilter::CanRoute(long output, long input) {
 HRESULT CaptureFilter::Route(long output, long input) {
   if (CanRoute(output, input) != S_OK) return E_INVALIDARG;
   const int err = device_->SelectInput(int(input));
-  return err ? HResultFromErrno(err) : S_OK;
+  return err ? HResultFromDeviceError(err) : S_OK;
 }
 
 HRESULT CaptureFilter::GetOutputType(MediaType& type) {
@@ -76,13 +81,13 @@ HRESULT CaptureFilter::GetOutputType(MediaType& type) {
 HRESULT CaptureFilter::ReadFormat(VideoFormat& format) {
   if (!device_) return E_UNEXPECTED;
   const int err = device_->GetFormat(format);
-  return err ? HResultFromErrno(err) : S_OK;
+  return err ? HResultFromDeviceError(err) : S_OK;
 }
 
 HRESULT CaptureFilter::WriteFormat(const VideoFormat& wanted, VideoFormat& applied) {
   if (!device_) return E_UNEXPECTED;
   const int err = device_->SetFormat(wanted, applied);
-  return err ? HResultFromErrno(err) : S_OK;
+  return err ? HResultFromDeviceError(err) : S_OK;
 }
 
 HRESULT CaptureFilter::OnRun() {
@@ -92,8 +97,8 @@ HRESULT CaptureFilter::OnRun() {
       [this](const FrameView& frame) {
         pin_.Deliver({frame.data, frame.bytes});
       },
-      [this](int lost) { NotifyEvent(EC_ERRORABORT, HResultFromErrno(lost)); });
-  if (err) return HResultFromErrno(err);
+      [this](int lost) { NotifyEvent(EC_ERRORABORT, HResultFromDeviceError(lost)); });
+  if (err) return HResultFromDeviceError(err);
   streaming_ = true;
   return S_OK;
 }

@@ -14,6 +14,10 @@ namespace media {
 
 inline constexpr IID IID_ICaptureDeviceFilter = LayerGuid(0x0601);
 
+// The result code of a device-side failure (an errno value or
+// kErrNoConvertibleFormat; 0 when the cause is not known).
+HRESULT HResultFromDeviceError(int err);
+
 // How a device moniker hands the device it opened to the filter it created.
 struct ICaptureDeviceFilter : virtual IUnknown {
   virtual HRESULT AttachDevice(std::unique_ptr<CaptureDevice> device) = 0;

@@ -71,13 +71,10 @@ HRESULT CapturePin::SetFormat(AM_MEDIA_TYPE* type) {
   if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
   const std::optional<VideoFormat> wanted = RequestedFormat(*type);
   if (!wanted) return VFW_E_INVALIDMEDIATYPE;
+  // A device without the size asked for takes the nearest it has, and the
+  // connection carries that size: only an error refuses the request.
   VideoFormat applied;
-  const HRESULT hr = owner_.WriteFormat(*wanted, applied);
-  if (FAILED(hr)) return hr;
-  // Drivers adjust what they cannot do; only the size asked for is success.
-  if (applied.width != wanted->width || applied.height != wanted->height)
-    return VFW_E_INVALIDMEDIATYPE;
-  return S_OK;
+  return owner_.WriteFormat(*wanted, applied);
 }
 
 }  // namespace media

@@ -53,8 +53,9 @@ HRESULT DeviceMoniker::BindToStorage(IBindCtx*, IMoniker*, REFIID riid, void** o
 HRESULT DeviceMoniker::BindToObject(IBindCtx*, IMoniker*, REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  std::unique_ptr<CaptureDevice> device = entry_.open ? entry_.open() : nullptr;
-  if (!device) return E_FAIL;
+  int err = 0;
+  std::unique_ptr<CaptureDevice> device = entry_.open ? entry_.open(err) : nullptr;
+  if (!device) return HResultFromDeviceError(err);
   CComPtr<IBaseFilter> filter;
   HRESULT hr = CoCreateInstance(CLSID_VideoCaptureFilter, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IBaseFilter, reinterpret_cast<void**>(&filter));

@@ -92,16 +92,38 @@ HRESULT FilterGraph::WaitForCompletion(long timeoutMs, long* code) {
   } else if (!eventChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), done)) {
     return E_ABORT;
   }
-  *code = aborted_ ? EC_ERRORABORT : EC_COMPLETE;
+  // A sample that came before the stream ended is still delivered.
+  *code = completed_ ? EC_COMPLETE : EC_ERRORABORT;
   return S_OK;
 }
 
-HRESULT FilterGraph::Notify(long code, intptr_t, intptr_t) {
+HRESULT FilterGraph::GetEvent(long* code, intptr_t* param1, intptr_t* param2, long timeoutMs) {
+  if (!code || !param1 || !param2) return E_POINTER;
+  std::unique_lock lock(eventMutex_);
+  const auto any = [this] { return !events_.empty(); };
+  if (timeoutMs < 0) {
+    eventChanged_.wait(lock, any);
+  } else if (!eventChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), any)) {
+    return E_ABORT;
+  }
+  const Event event = events_.front();
+  events_.pop_front();
+  *code = event.code;
+  *param1 = event.param1;
+  *param2 = event.param2;
+  return S_OK;
+}
+
+HRESULT FilterGraph::Notify(long code, intptr_t param1, intptr_t param2) {
   {
     std::lock_guard lock(eventMutex_);
-    if (code == EC_COMPLETE) completed_ = true;
-    // A stream that ended by itself stays ended until the graph is stopped.
-    if (code == EC_ERRORABORT) aborted_ = true;
+    if (code == EC_COMPLETE) {
+      completed_ = true;
+    } else {
+      // A stream that ended by itself stays ended until the graph is stopped.
+      if (code == EC_ERRORABORT) aborted_ = true;
+      events_.push_back({code, param1, param2});
+    }
   }
   eventChanged_.notify_all();
   return S_OK;

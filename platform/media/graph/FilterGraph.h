@@ -3,6 +3,7 @@
 // converter where needed), runs and stops them, and waits for completion.
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ class FilterGraph final : public RefCounted,
   HRESULT Stop() override;
 
   HRESULT WaitForCompletion(long timeoutMs, long* code) override;
+  HRESULT GetEvent(long* code, intptr_t* param1, intptr_t* param2, long timeoutMs) override;
 
   HRESULT Notify(long code, intptr_t param1, intptr_t param2) override;
 
@@ -61,6 +63,13 @@ class FilterGraph final : public RefCounted,
   std::condition_variable eventChanged_;
   bool completed_ = false;
   bool aborted_ = false;
+  struct Event {
+    long code;
+    intptr_t param1, param2;
+  };
+  // Events for the owner, until taken. Completions are not kept: they are
+  // what WaitForCompletion is for, and come with every sample.
+  std::deque<Event> events_;
 };
 
 }  // namespace media

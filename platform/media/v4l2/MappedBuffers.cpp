@@ -8,15 +8,15 @@
 
 namespace media {
 
-int MappedBuffers::Create(DeviceOps& ops, int fd, uint32_t count,
+int MappedBuffers::Create(const NodeRef& node, uint32_t count,
                           std::unique_ptr<MappedBuffers>& out) {
   out.reset();
-  std::unique_ptr<MappedBuffers> set(new MappedBuffers(ops, fd));
+  std::unique_ptr<MappedBuffers> set(new MappedBuffers(node));
   v4l2_requestbuffers request{};
   request.count = count;
   request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
   request.memory = V4L2_MEMORY_MMAP;
-  if (int err = MEDIA_IOCTL(ops, fd, VIDIOC_REQBUFS, &request)) return err;
+  if (int err = MEDIA_IOCTL(node, VIDIOC_REQBUFS, &request)) return err;
   set->m_requested = true;
   if (request.count == 0) return ENOMEM;
 
@@ -25,12 +25,12 @@ int MappedBuffers::Create(DeviceOps& ops, int fd, uint32_t count,
     buf.index = i;
     buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     buf.memory = V4L2_MEMORY_MMAP;
-    if (int err = MEDIA_IOCTL(ops, fd, VIDIOC_QUERYBUF, &buf)) return err;
+    if (int err = MEDIA_IOCTL(node, VIDIOC_QUERYBUF, &buf)) return err;
     if (buf.length == 0) return EINVAL;
-    void* data = ops.Mmap(buf.length, fd, off_t(buf.m.offset));
+    void* data = node.ops->Mmap(buf.length, node.fd, off_t(buf.m.offset));
     if (data == MAP_FAILED) {
       const int err = errno;
-      LogDeviceError("mmap", err);
+      LogDeviceError(node.path, "mmap", err);
       return err;
     }
     set->m_buffers.push_back({static_cast<uint8_t*>(data), buf.length, false});
@@ -40,13 +40,13 @@ int MappedBuffers::Create(DeviceOps& ops, int fd, uint32_t count,
 }
 
 MappedBuffers::~MappedBuffers() {
-  for (const Buffer& buffer : m_buffers) m_ops.Munmap(buffer.data, buffer.length);
+  for (const Buffer& buffer : m_buffers) m_node.ops->Munmap(buffer.data, buffer.length);
   if (m_requested) {
     // Frees the driver's buffers; an unplugged device says ENODEV, which is fine.
     v4l2_requestbuffers request{};
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
-    MEDIA_IOCTL(m_ops, m_fd, VIDIOC_REQBUFS, &request, ENODEV);
+    MEDIA_IOCTL(m_node, VIDIOC_REQBUFS, &request, ENODEV);
   }
 }
 
@@ -56,7 +56,7 @@ int MappedBuffers::Queue(uint32_t index) {
   buf.index = index;
   buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
   buf.memory = V4L2_MEMORY_MMAP;
-  if (int err = MEDIA_IOCTL(m_ops, m_fd, VIDIOC_QBUF, &buf)) return err;
+  if (int err = MEDIA_IOCTL(m_node, VIDIOC_QBUF, &buf)) return err;
   m_buffers[index].queued = true;
   return 0;
 }
@@ -73,9 +73,9 @@ int MappedBuffers::Dequeue(v4l2_buffer& buf) {
   buf = v4l2_buffer{};
   buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
   buf.memory = V4L2_MEMORY_MMAP;
-  if (int err = MEDIA_IOCTL(m_ops, m_fd, VIDIOC_DQBUF, &buf, EAGAIN)) return err;
+  if (int err = MEDIA_IOCTL(m_node, VIDIOC_DQBUF, &buf, EAGAIN)) return err;
   if (buf.index >= m_buffers.size()) {
-    LogDeviceError("VIDIOC_DQBUF returned a buffer index out of range", EINVAL);
+    LogDeviceError(m_node.path, "VIDIOC_DQBUF returned a buffer index out of range", EINVAL);
     return EINVAL;
   }
   m_buffers[buf.index].queued = false;

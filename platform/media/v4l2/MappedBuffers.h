@@ -10,15 +10,15 @@
 #include <memory>
 #include <vector>
 
-#include "platform/media/v4l2/DeviceOps.h"
+#include "platform/media/v4l2/Xioctl.h"
 
 namespace media {
 
 class MappedBuffers {
  public:
-  // Asks the driver for `count` buffers on `fd`, maps them all. 0 and the set
-  // in `out`, or the errno (ENOMEM when the driver grants none).
-  static int Create(DeviceOps& ops, int fd, uint32_t count, std::unique_ptr<MappedBuffers>& out);
+  // Asks the driver for `count` buffers on `node`, maps them all. 0 and the
+  // set in `out`, or the errno (ENOMEM when the driver grants none).
+  static int Create(const NodeRef& node, uint32_t count, std::unique_ptr<MappedBuffers>& out);
   ~MappedBuffers();
   MappedBuffers(const MappedBuffers&) = delete;
   MappedBuffers& operator=(const MappedBuffers&) = delete;
@@ -43,10 +43,9 @@ class MappedBuffers {
     size_t length = 0;
     bool queued = false;
   };
-  MappedBuffers(DeviceOps& ops, int fd) : m_ops(ops), m_fd(fd) {}
+  explicit MappedBuffers(const NodeRef& node) : m_node(node) {}
 
-  DeviceOps& m_ops;
-  int m_fd;
+  NodeRef m_node;
   bool m_requested = false;
   std::vector<Buffer> m_buffers;
 };

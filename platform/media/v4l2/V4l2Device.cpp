@@ -4,14 +4,15 @@
 #include <cstring>
 
 #include "platform/media/PixelFormats.h"
+#include "platform/media/v4l2/V4l2Modes.h"
 #include "platform/media/v4l2/Xioctl.h"
 
 namespace media {
 
-int QueryNode(DeviceOps& ops, int fd, NodeInfo& info) {
+int QueryNode(const NodeRef& node, NodeInfo& info) {
   v4l2_capability cap{};
   // Not logged: nodes that are no V4L2 device at all answer ENOTTY.
-  if (int err = MEDIA_IOCTL(ops, fd, VIDIOC_QUERYCAP, &cap, ENOTTY)) return err;
+  if (int err = MEDIA_IOCTL(node, VIDIOC_QUERYCAP, &cap, ENOTTY)) return err;
   // device_caps describes this node; capabilities covers every node of the
   // device (a camera's metadata node claims video capture there too).
   const uint32_t caps =
@@ -24,21 +25,35 @@ int QueryNode(DeviceOps& ops, int fd, NodeInfo& info) {
 }
 
 std::unique_ptr<V4l2Device> V4l2Device::Open(std::shared_ptr<DeviceOps> ops,
-                                             const std::string& path) {
-  int err = 0;
-  DeviceFd fd = OpenDevice(std::move(ops), path.c_str(), err);
+                                             const std::string& path, int& err) {
+  DeviceFd fd = OpenDevice(std::move(ops), path, err);
   if (!fd.Valid()) {
-    LogDeviceError(("open " + path).c_str(), err);
+    LogDeviceError(path.c_str(), "open", err);
     return nullptr;
   }
   NodeInfo info;
-  if (QueryNode(fd.Ops(), fd.Get(), info) != 0) return nullptr;
+  if ((err = QueryNode(fd.Ref(), info)) != 0) return nullptr;
   if (!info.capture || !info.streaming) {
     std::fprintf(stderr, "morvane: %s: not a streaming video capture node\n", path.c_str());
     return nullptr;
   }
+  const NodeOffers offers = EnumerateModes(fd.Ref(), kPreferredWidth, kPreferredHeight);
+  const std::optional<ModeChoice> choice =
+      ChooseMode(offers.modes, kPreferredWidth, kPreferredHeight, {1, kPreferredFps});
+  if (!choice) {
+    std::fprintf(stderr, "morvane: %s: no pixel format the recorder converts (offers %s)\n",
+                 path.c_str(), FormatNames(offers.formats).c_str());
+    err = kErrNoConvertibleFormat;
+    return nullptr;
+  }
   std::unique_ptr<V4l2Device> device(new V4l2Device(std::move(fd), path));
-  device->PreferConvertibleFormat();
+  if ((err = device->Apply(*choice)) != 0) return nullptr;
+  VideoFormat applied;
+  if ((err = device->GetFormat(applied)) != 0) return nullptr;
+  std::fprintf(stderr, "morvane: %s: %s\n", path.c_str(),
+               DescribeMode(applied.fourcc, applied.width, applied.height,
+                            {applied.intervalNumerator, applied.intervalDenominator})
+                   .c_str());
   return device;
 }
 
@@ -50,8 +65,8 @@ int V4l2Device::Start(FrameHandler onFrame, EndHandler onEnd) {
   if (m_stream) ClearStream();  // the last stream ended by itself
   VideoFormat format;
   if (int err = GetFormat(format)) return err;
-  return V4l2Stream::Start(this, m_fd.OpsShared(), m_fd.Get(), LeastFrameBytes(format),
-                           std::move(onFrame), std::move(onEnd), m_stream);
+  return V4l2Stream::Start(this, m_fd, LeastFrameBytes(format), std::move(onFrame),
+                           std::move(onEnd), m_stream);
 }
 
 void V4l2Device::Stop() {

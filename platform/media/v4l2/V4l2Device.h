@@ -9,6 +9,7 @@
 
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/v4l2/DeviceFd.h"
+#include "platform/media/v4l2/ModeChoice.h"
 #include "platform/media/v4l2/V4l2Stream.h"
 
 namespace media {
@@ -21,19 +22,27 @@ struct NodeInfo {
 };
 
 // Reads the capabilities of an open node. 0 or the errno.
-int QueryNode(DeviceOps& ops, int fd, NodeInfo& info);
+int QueryNode(const NodeRef& node, NodeInfo& info);
 
 // The handlers given to Start may call Stop; they must not call Start or
 // Stats, nor destroy the device.
 class V4l2Device final : public CaptureDevice {
  public:
-  // Opens `path` if it is a video capture node that streams; null otherwise.
-  // A node whose current pixel format we cannot convert is switched to one
-  // we can, when it offers one.
-  static std::unique_ptr<V4l2Device> Open(std::shared_ptr<DeviceOps> ops, const std::string& path);
+  // Opens `path` if it is a video capture node that streams, in the mode
+  // ChooseMode picks for the preferred size and rate (CaptureDevice.h).
+  // Null otherwise, with why in `err`: the errno of the call that failed
+  // (EACCES at open, EBUSY at VIDIOC_S_FMT, ...), kErrNoConvertibleFormat,
+  // or 0 for a node that is no streaming capture node. Writes one log line
+  // with the mode chosen, or with what failed.
+  static std::unique_ptr<V4l2Device> Open(std::shared_ptr<DeviceOps> ops, const std::string& path,
+                                          int& err);
   ~V4l2Device() override;
 
   int GetFormat(VideoFormat& current) override;
+  // Asks for the mode ChooseMode picks for `wanted` (its pixel format
+  // preferred, its interval aimed at, or the preferred rate when it has
+  // none), so a size the node does not offer becomes the nearest that it
+  // does. `applied` is what the driver took.
   int SetFormat(const VideoFormat& wanted, VideoFormat& applied) override;
   std::vector<VideoInput> Inputs() override;
   int SelectInput(int index) override;
@@ -45,7 +54,8 @@ class V4l2Device final : public CaptureDevice {
 
  private:
   V4l2Device(DeviceFd fd, std::string path) : m_fd(std::move(fd)), m_path(std::move(path)) {}
-  void PreferConvertibleFormat();
+  // Puts the node in `choice`; 0 or the errno of the call that failed.
+  int Apply(const ModeChoice& choice);
   bool Streaming() const { return m_stream && !m_stream->Ended(); }
   void ClearStream();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -23,6 +24,55 @@ long NodeNumber(const std::string& name) {
   return ec == std::errc() && end == last && number >= 0 ? number : -1;
 }
 
+// The first line of a small text file; empty when it cannot be read.
+std::string FirstLine(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+    line.pop_back();
+  return line;
+}
+
+// What udev recorded of the node's V4L2 capabilities (":capture:",
+// ":video_output:", ...); empty when it recorded nothing.
+std::string UdevCapabilities(const NodeDescriptions& described, const std::string& devNumbers) {
+  if (devNumbers.empty()) return {};
+  std::ifstream in(std::filesystem::path(described.udevData) / ("c" + devNumbers));
+  constexpr std::string_view key = "E:ID_V4L_CAPABILITIES=";
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
+  }
+  return {};
+}
+
+// The name of a node we may not open, when the system shows it is a
+// capture interface; empty otherwise. udev probed every node as root and
+// recorded its capabilities; without that record, the node's index tells
+// it: a camera's picture is its first interface (index 0), the metadata
+// node that follows it is index 1.
+std::string DescribedCaptureName(const NodeDescriptions& described, const std::string& path) {
+  const std::filesystem::path node = std::filesystem::path(described.sysfs) / "class" /
+                                     "video4linux" / std::filesystem::path(path).filename();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(node, ec)) return {};
+  const std::string capabilities = UdevCapabilities(described, FirstLine(node / "dev"));
+  const bool capture = capabilities.empty() ? FirstLine(node / "index") == "0"
+                                            : capabilities.find(":capture:") != std::string::npos;
+  if (!capture) return {};
+  const std::string name = FirstLine(node / "name");
+  return name.empty() ? path : name;
+}
+
+DeviceEntry NodeEntry(std::shared_ptr<DeviceOps> ops, const std::string& path, std::string name) {
+  DeviceEntry entry;
+  entry.name = std::move(name);
+  entry.open = [ops, path](int& err) -> std::unique_ptr<CaptureDevice> {
+    return V4l2Device::Open(ops, path, err);
+  };
+  return entry;
+}
+
 }  // namespace
 
 std::vector<std::string> VideoNodePaths(const std::string& dir) {
@@ -40,23 +90,22 @@ std::vector<std::string> VideoNodePaths(const std::string& dir) {
 }
 
 std::vector<DeviceEntry> ListV4l2Devices(std::shared_ptr<DeviceOps> ops,
-                                         const std::vector<std::string>& paths) {
+                                         const std::vector<std::string>& paths,
+                                         const NodeDescriptions& described) {
   std::vector<DeviceEntry> devices;
   for (const std::string& path : paths) {
     int err = 0;
-    // A node we may not open (no permission) cannot be told apart from a
-    // metadata node, and could not be used anyway.
-    DeviceFd fd = OpenDevice(ops, path.c_str(), err);
-    if (!fd.Valid()) continue;
+    DeviceFd fd = OpenDevice(ops, path, err);
+    if (!fd.Valid()) {
+      if (err != EACCES && err != EPERM && err != EBUSY) continue;
+      if (std::string name = DescribedCaptureName(described, path); !name.empty())
+        devices.push_back(NodeEntry(ops, path, std::move(name)));
+      continue;
+    }
     NodeInfo info;
-    if (QueryNode(fd.Ops(), fd.Get(), info) != 0 || !info.capture) continue;
-    DeviceEntry entry;
+    if (QueryNode(fd.Ref(), info) != 0 || !info.capture) continue;
     // A driver that leaves its card name empty still names the node.
-    entry.name = info.card.empty() ? path : info.card;
-    entry.open = [ops, path]() -> std::unique_ptr<CaptureDevice> {
-      return V4l2Device::Open(ops, path);
-    };
-    devices.push_back(std::move(entry));
+    devices.push_back(NodeEntry(ops, path, info.card.empty() ? path : info.card));
   }
   return devices;
 }

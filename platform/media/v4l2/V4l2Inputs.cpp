@@ -33,7 +33,7 @@ std::vector<VideoInput> V4l2Device::Inputs() {
   for (uint32_t i = 0; i < 64; ++i) {
     v4l2_input input{};
     input.index = i;
-    if (MEDIA_IOCTL(m_fd.Ops(), m_fd.Get(), VIDIOC_ENUMINPUT, &input, EINVAL) != 0) break;
+    if (MEDIA_IOCTL(m_fd.Ref(), VIDIOC_ENUMINPUT, &input, EINVAL) != 0) break;
     const char* name = reinterpret_cast<const char*>(input.name);
     std::string text(name, strnlen(name, sizeof input.name));
     const int type = PhysicalType(input.type, text);
@@ -45,7 +45,7 @@ std::vector<VideoInput> V4l2Device::Inputs() {
 int V4l2Device::SelectInput(int index) {
   if (index < 0) return EINVAL;
   int value = index;
-  return MEDIA_IOCTL(m_fd.Ops(), m_fd.Get(), VIDIOC_S_INPUT, &value);
+  return MEDIA_IOCTL(m_fd.Ref(), VIDIOC_S_INPUT, &value);
 }
 
 }  // namespace media

@@ -19,32 +19,31 @@ thread_local V4l2Stream* t_running = nullptr;
 
 }  // namespace
 
-V4l2Stream::V4l2Stream(const void* owner, std::shared_ptr<DeviceOps> ops, int fd,
-                       uint32_t frameBytes, CaptureDevice::FrameHandler onFrame,
-                       CaptureDevice::EndHandler onEnd)
+V4l2Stream::V4l2Stream(const void* owner, const DeviceFd& device, uint32_t frameBytes,
+                       CaptureDevice::FrameHandler onFrame, CaptureDevice::EndHandler onEnd)
     : m_owner(owner),
-      m_ops(std::move(ops)),
-      m_fd(fd),
+      m_ops(device.OpsShared()),
+      m_node(device.Ref()),
       m_frameBytes(frameBytes),
       m_onFrame(std::move(onFrame)),
       m_onEnd(std::move(onEnd)) {}
 
-int V4l2Stream::Start(const void* owner, std::shared_ptr<DeviceOps> ops, int fd,
-                      uint32_t frameBytes, CaptureDevice::FrameHandler onFrame,
-                      CaptureDevice::EndHandler onEnd, std::unique_ptr<V4l2Stream>& out) {
+int V4l2Stream::Start(const void* owner, const DeviceFd& device, uint32_t frameBytes,
+                      CaptureDevice::FrameHandler onFrame, CaptureDevice::EndHandler onEnd,
+                      std::unique_ptr<V4l2Stream>& out) {
   out.reset();
   // On any failure below the half-made stream's destructor gives back what it took.
   std::unique_ptr<V4l2Stream> stream(
-      new V4l2Stream(owner, std::move(ops), fd, frameBytes, std::move(onFrame), std::move(onEnd)));
+      new V4l2Stream(owner, device, frameBytes, std::move(onFrame), std::move(onEnd)));
+  const NodeRef& node = stream->m_node;
   if (int err = stream->m_wake.Create()) {
-    LogDeviceError("eventfd", err);
+    LogDeviceError(node.path, "eventfd", err);
     return err;
   }
-  if (int err = MappedBuffers::Create(*stream->m_ops, fd, kBufferCount, stream->m_buffers))
-    return err;
+  if (int err = MappedBuffers::Create(node, kBufferCount, stream->m_buffers)) return err;
   if (int err = stream->m_buffers->QueueAll()) return err;
   int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-  if (int err = MEDIA_IOCTL(*stream->m_ops, fd, VIDIOC_STREAMON, &type)) return err;
+  if (int err = MEDIA_IOCTL(node, VIDIOC_STREAMON, &type)) return err;
   stream->m_streaming = true;
   // The layer reports by code: a thread the system will not give is EAGAIN,
   // and the half-made stream gives everything back.
@@ -72,7 +71,7 @@ void V4l2Stream::Stop() {
 void V4l2Stream::Teardown() {
   if (m_streaming) {
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    MEDIA_IOCTL(*m_ops, m_fd, VIDIOC_STREAMOFF, &type, ENODEV);
+    MEDIA_IOCTL(m_node, VIDIOC_STREAMOFF, &type, ENODEV);
     m_streaming = false;
     // STREAMOFF hands every buffer back, whether or not the call got through.
     if (m_buffers) m_buffers->MarkAllDequeued();
@@ -88,12 +87,12 @@ StreamStats V4l2Stream::Stats() const { return {m_delivered, m_lost, m_rejected}
 void V4l2Stream::Run() {
   t_running = this;
   while (!m_stopping) {
-    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wake.Fd(), POLLIN, 0}};
+    pollfd fds[2] = {{m_node.fd, POLLIN, 0}, {m_wake.Fd(), POLLIN, 0}};
     const int ready = m_ops->Poll(fds, 2, kPollTimeoutMs);
     if (ready == -1) {
       if (errno == EINTR) continue;
       const int err = errno;
-      LogDeviceError("poll", err);
+      LogDeviceError(m_node.path, "poll", err);
       return End(err);
     }
     if (fds[1].revents != 0 || m_stopping) return;

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/media/CaptureDevice.h"
-#include "platform/media/v4l2/DeviceOps.h"
+#include "platform/media/v4l2/DeviceFd.h"
 #include "platform/media/v4l2/MappedBuffers.h"
 #include "platform/media/v4l2/WakeEvent.h"
 
@@ -24,11 +24,11 @@ struct StreamStats {
 
 class V4l2Stream {
  public:
-  // Starts streaming on the open device `fd` for `owner`. `frameBytes` is
-  // the least a whole frame has (0 for compressed formats, whose frames
-  // vary). 0 and the running stream in `out`, or the errno with everything
-  // given back.
-  static int Start(const void* owner, std::shared_ptr<DeviceOps> ops, int fd, uint32_t frameBytes,
+  // Starts streaming on the open `device` for `owner`; the device outlives
+  // the stream. `frameBytes` is the least a whole frame has (0 for
+  // compressed formats, whose frames vary). 0 and the running stream in
+  // `out`, or the errno with everything given back.
+  static int Start(const void* owner, const DeviceFd& device, uint32_t frameBytes,
                    CaptureDevice::FrameHandler onFrame, CaptureDevice::EndHandler onEnd,
                    std::unique_ptr<V4l2Stream>& out);
   ~V4l2Stream() { Stop(); }
@@ -48,7 +48,7 @@ class V4l2Stream {
   StreamStats Stats() const;
 
  private:
-  V4l2Stream(const void* owner, std::shared_ptr<DeviceOps> ops, int fd, uint32_t frameBytes,
+  V4l2Stream(const void* owner, const DeviceFd& device, uint32_t frameBytes,
              CaptureDevice::FrameHandler onFrame, CaptureDevice::EndHandler onEnd);
   void Run();
   // 0 when the loop goes on, otherwise the errno that ends the stream.
@@ -60,7 +60,7 @@ class V4l2Stream {
 
   const void* m_owner;
   std::shared_ptr<DeviceOps> m_ops;
-  int m_fd;
+  NodeRef m_node;
   uint32_t m_frameBytes;
   CaptureDevice::FrameHandler m_onFrame;
   CaptureDevice::EndHandler m_onEnd;

@@ -6,26 +6,23 @@
 
 namespace media {
 
-int Xioctl(DeviceOps& ops, int fd, unsigned long request, const char* name, void* arg, int quiet) {
+int Xioctl(const NodeRef& node, unsigned long request, const char* name, void* arg, int quiet,
+           int alsoQuiet) {
   int result;
   do {
-    result = ops.Ioctl(fd, request, arg);
+    result = node.ops->Ioctl(node.fd, request, arg);
   } while (result == -1 && errno == EINTR);
   if (result != -1) return 0;
   const int err = errno;
-  if (err != quiet) {
-    char what[64];
-    std::snprintf(what, sizeof what, "ioctl(%s)", name);
-    LogDeviceError(what, err);
-  }
+  if (err != quiet && err != alsoQuiet) LogDeviceError(node.path, name, err);
   return err;
 }
 
-void LogDeviceError(const char* what, int err) {
+void LogDeviceError(const char* node, const char* what, int err) {
   char text[128];
   // The GNU strerror_r returns its text rather than filling the buffer.
   const char* reason = strerror_r(err, text, sizeof text);
-  std::fprintf(stderr, "morvane: %s: %s\n", what, reason);
+  std::fprintf(stderr, "morvane: %s: %s: %s\n", node, what, reason);
 }
 
 }  // namespace media

@@ -1,5 +1,6 @@
 #include "platform/media/virtual/VirtualCamera.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -22,14 +23,18 @@ thread_local const VirtualCamera* t_streaming = nullptr;
 
 // When frame `n` is due: computed from the start each time, so rounding
 // never adds up into drift.
-Clock::time_point Due(Clock::time_point start, uint64_t n, int fps) {
-  return start + std::chrono::nanoseconds(n * 1'000'000'000ULL / uint64_t(fps));
+Clock::time_point Due(Clock::time_point start, uint64_t n, const VirtualCameraConfig& c) {
+  const unsigned __int128 ns =
+      (unsigned __int128)n * c.fpsDenominator * 1'000'000'000ULL / c.fpsNumerator;
+  return start + std::chrono::nanoseconds(uint64_t(ns));
 }
 
 // The frame whose period contains `now`.
-uint64_t FrameAt(Clock::time_point start, Clock::time_point now, int fps) {
+uint64_t FrameAt(Clock::time_point start, Clock::time_point now, const VirtualCameraConfig& c) {
   const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start).count();
-  return elapsed <= 0 ? 0 : uint64_t(elapsed) * uint64_t(fps) / 1'000'000'000ULL;
+  if (elapsed <= 0) return 0;
+  return uint64_t((unsigned __int128)elapsed * c.fpsNumerator /
+                  ((unsigned __int128)c.fpsDenominator * 1'000'000'000ULL));
 }
 
 }  // namespace
@@ -46,8 +51,8 @@ int VirtualCamera::GetFormat(VideoFormat& current) {
   current.sizeImage = current.bytesPerLine
                           ? FrameBytes(m_config.fourcc, m_config.width, m_config.height)
                           : uint32_t(m_config.width * m_config.height * 2);
-  current.intervalNumerator = 1;
-  current.intervalDenominator = uint32_t(m_config.fps);
+  current.intervalNumerator = m_config.fpsDenominator;
+  current.intervalDenominator = m_config.fpsNumerator;
   return 0;
 }
 
@@ -59,8 +64,9 @@ std::vector<VideoInput> VirtualCamera::Inputs() { return {{"Camera", kPhysVideoP
 
 int VirtualCamera::SelectInput(int index) { return index == 0 ? 0 : EINVAL; }
 
-int VirtualCamera::Start(FrameHandler onFrame, EndHandler) {
+int VirtualCamera::Start(FrameHandler onFrame, EndHandler onEnd) {
   std::lock_guard lock(m_startStop);
+  if (m_unplugged) return ENODEV;
   if (m_thread.joinable()) return EBUSY;
   {
     std::lock_guard wait(m_waitMutex);
@@ -68,7 +74,7 @@ int VirtualCamera::Start(FrameHandler onFrame, EndHandler) {
   }
   // The layer reports by code: a thread the system will not give is EAGAIN.
   try {
-    m_thread = std::thread(&VirtualCamera::Run, this, std::move(onFrame));
+    m_thread = std::thread(&VirtualCamera::Run, this, std::move(onFrame), std::move(onEnd));
   } catch (const std::system_error& e) {
     return e.code().value() ? e.code().value() : EAGAIN;
   }
@@ -92,18 +98,32 @@ bool VirtualCamera::WaitUntil(Clock::time_point deadline) {
   return !m_wake.wait_until(lock, deadline, [this] { return m_stopping; });
 }
 
-void VirtualCamera::Run(FrameHandler onFrame) {
+void VirtualCamera::Run(FrameHandler onFrame, EndHandler onEnd) {
   t_streaming = this;
   cv::Mat picture(m_config.height, m_config.width, CV_8UC3);
   std::vector<uint8_t> frame;
   const Clock::time_point start = Clock::now();
+  int64_t delivered = 0;
   for (uint64_t n = 0;; ++n) {
-    if (!WaitUntil(Due(start, n, m_config.fps))) return;
+    if (delivered == m_config.goneAfterFrames) {
+      m_unplugged = true;
+      if (m_onUnplugged) m_onUnplugged();
+      if (onEnd) onEnd(ENODEV);
+      return;
+    }
+    if (delivered == m_config.stallAfterFrames) {
+      if (!WaitUntil(Clock::now() + std::chrono::milliseconds(m_config.stallMs))) return;
+      // The sensor went on counting through the stall.
+      n = std::max(n, FrameAt(start, Clock::now(), m_config));
+    }
+    if (!WaitUntil(Due(start, n, m_config))) return;
     DrawTestPattern(picture, uint32_t(n));
-    if (EncodeFrame(picture, m_config.fourcc, frame) && onFrame)
+    if (EncodeFrame(picture, m_config.fourcc, frame) && onFrame) {
       onFrame(FrameView{frame.data(), frame.size(), n});
+      ++delivered;
+    }
     // Behind by a whole period or more: go on with the frame due now.
-    const uint64_t current = FrameAt(start, Clock::now(), m_config.fps);
+    const uint64_t current = FrameAt(start, Clock::now(), m_config);
     if (current > n + 1) n = current - 1;
   }
 }

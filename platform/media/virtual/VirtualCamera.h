@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -19,7 +20,10 @@ namespace media {
 
 class VirtualCamera final : public CaptureDevice {
  public:
-  explicit VirtualCamera(VirtualCameraConfig config) : m_config(std::move(config)) {}
+  // `onUnplugged` runs on the streaming thread when a camera configured to
+  // go away does so, before its stream ends.
+  explicit VirtualCamera(VirtualCameraConfig config, std::function<void()> onUnplugged = {})
+      : m_config(std::move(config)), m_onUnplugged(std::move(onUnplugged)) {}
   ~VirtualCamera() override;
 
   int GetFormat(VideoFormat& current) override;
@@ -29,14 +33,19 @@ class VirtualCamera final : public CaptureDevice {
   // Frame n is due n frame periods after Start; its sequence number and the
   // number drawn into it are both n. A frame more than a period late is
   // skipped, as a real sensor would drop it, so the numbers stay on time.
+  // A stall delivers nothing for its time; the numbers then jump by the
+  // frames it swallowed. Unplugged, the stream ends with ENODEV and the
+  // camera cannot start again.
   int Start(FrameHandler onFrame, EndHandler onEnd) override;
   void Stop() override;
 
  private:
-  void Run(FrameHandler onFrame);
+  void Run(FrameHandler onFrame, EndHandler onEnd);
   bool WaitUntil(std::chrono::steady_clock::time_point deadline);
 
   const VirtualCameraConfig m_config;
+  const std::function<void()> m_onUnplugged;
+  std::atomic<bool> m_unplugged{false};
   std::mutex m_startStop;
   std::thread m_thread;
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <optional>
 
 #include "platform/media/PixelFormats.h"
@@ -49,6 +50,29 @@ bool ParseFormat(std::string_view text, VirtualCameraConfig& camera) {
   return true;
 }
 
+// 1 to 120 frames a second, with up to three decimals.
+bool ParseFps(std::string_view text, VirtualCameraConfig& camera) {
+  text = Trim(text);
+  const size_t point = text.find('.');
+  const auto whole = Number(text.substr(0, point), 0, 120);
+  if (!whole) return false;
+  uint32_t thousandths = uint32_t(*whole) * 1000;
+  if (point != std::string_view::npos) {
+    const std::string_view decimals = text.substr(point + 1);
+    if (decimals.empty() || decimals.size() > 3) return false;
+    const auto fraction = Number(decimals, 0, 999);
+    if (!fraction) return false;
+    uint32_t scaled = uint32_t(*fraction);
+    for (size_t i = decimals.size(); i < 3; ++i) scaled *= 10;
+    thousandths += scaled;
+  }
+  if (thousandths < 1000 || thousandths > 120'000) return false;
+  const uint32_t common = std::gcd(thousandths, 1000u);
+  camera.fpsNumerator = thousandths / common;
+  camera.fpsDenominator = 1000 / common;
+  return true;
+}
+
 // "WIDTHxHEIGHT[@FPS]", either part may be left out.
 bool ParseGeometry(std::string_view text, VirtualCameraConfig& camera) {
   const size_t at = text.find('@');
@@ -63,10 +87,32 @@ bool ParseGeometry(std::string_view text, VirtualCameraConfig& camera) {
     camera.width = *width;
     camera.height = *height;
   }
-  if (at != std::string_view::npos) {
-    const auto fps = Number(text.substr(at + 1), 1, 120);
-    if (!fps) return false;
-    camera.fps = *fps;
+  if (at != std::string_view::npos) return ParseFps(text.substr(at + 1), camera);
+  return true;
+}
+
+// "KEY" or "KEY=NUMBER" options, comma-separated.
+bool ParseOptions(std::string_view text, VirtualCameraConfig& camera) {
+  text = Trim(text);
+  while (!text.empty()) {
+    std::string_view option = Trim(Take(text, ','));
+    const std::string_view key = Trim(Take(option, '='));
+    if (key == "busy" && Trim(option).empty()) {
+      camera.busy = true;
+      continue;
+    }
+    const auto value = Number(option, 0, 100'000'000);
+    if (!value) return false;
+    if (key == "gone")
+      camera.goneAfterFrames = *value;
+    else if (key == "back")
+      camera.backAfterMs = *value;
+    else if (key == "stall")
+      camera.stallAfterFrames = *value;
+    else if (key == "stallms")
+      camera.stallMs = *value;
+    else
+      return false;
   }
   return true;
 }
@@ -79,7 +125,7 @@ std::optional<VirtualCameraConfig> ParseEntry(std::string_view entry) {
   const std::string_view format = Take(rest, ':');
   if (!ParseFormat(format, camera)) return std::nullopt;
   const std::string_view geometry = Take(rest, ':');
-  if (!ParseGeometry(geometry, camera) || !Trim(rest).empty()) return std::nullopt;
+  if (!ParseGeometry(geometry, camera) || !ParseOptions(rest, camera)) return std::nullopt;
   return camera;
 }
 
