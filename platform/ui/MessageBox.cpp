@@ -58,8 +58,12 @@ class CaptionedMessageBox : public QMessageBox {
     return handled;
   }
   void showEvent(QShowEvent* e) override {
+    // Qt sizes the box, then centres it over its owner: the growth is
+    // shared between both sides to keep it centred.
     QMessageBox::showEvent(e);
+    const int before = width();
     FitCaption();
+    move(pos() - QPoint((width() - before) / 2, 0));
   }
 
  private:

@@ -130,6 +130,11 @@ TEST(WindowFrameTest, MessageBoxesFitTheirCaptionsAndHaveOnlyACloseButton) {
         EXPECT_EQ(box->windowType(), Qt::Dialog);
         EXPECT_GE(box->width(), NeededWidth(box->windowTitle()));
         ExpectButtons(box, /*minimise=*/false);
+        // Widened, and still centred over its owner.
+        const QPoint offset =
+            box->frameGeometry().center() - owner.GetSafeHwnd()->frameGeometry().center();
+        EXPECT_LE(std::abs(offset.x()), 1) << offset.x();
+        EXPECT_LE(std::abs(offset.y()), 1) << offset.y();
 
         // Every line of the text shows whole, inside the box, above its button.
         auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
