@@ -12,23 +12,17 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/GdiHandles.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/WindowFrame.h"
 
 namespace {
 
 Qt::WindowFlags FlagsFor(const DialogTemplate& t, bool owned) {
   // An owned window without WS_EX_APPWINDOW has no taskbar entry of its own.
-  Qt::WindowFlags flags = owned && (t.exStyle & WS_EX_APPWINDOW) == 0 ? Qt::Dialog : Qt::Window;
-  flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-  if ((t.style & WS_SYSMENU) != 0) {
-    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if ((t.style & WS_MINIMIZEBOX) != 0) {
-      flags |= Qt::WindowMinimizeButtonHint;
-    }
-    if ((t.style & WS_MAXIMIZEBOX) != 0) {
-      flags |= Qt::WindowMaximizeButtonHint;
-    }
+  const Qt::WindowType type = owned && (t.exStyle & WS_EX_APPWINDOW) == 0 ? Qt::Dialog : Qt::Window;
+  if ((t.style & WS_SYSMENU) == 0) {
+    return type | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   }
-  return flags;
+  return TitleBarFlags(type, (t.style & WS_MINIMIZEBOX) != 0, (t.style & WS_MAXIMIZEBOX) != 0);
 }
 
 QRect ToPixels(short x, short y, short cx, short cy, CSize base) {
@@ -100,6 +94,7 @@ DialogWindow* BuildDialogWindow(const DialogTemplate& t, CWnd* pDialog, QWidget*
   } else {
     window->setFixedSize(size);
   }
+  window->FitCaption();
 
   for (const DialogItemTemplate& item : t.items) {
     const QRect place = ToPixels(item.x, item.y, item.cx, item.cy, base);

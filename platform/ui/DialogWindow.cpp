@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include "platform/ui/WindowFrame.h"
+
 namespace {
 
 WPARAM CommandFrom(int id) { return MAKEWPARAM(WORD(id), WORD(BN_CLICKED)); }
@@ -21,6 +23,23 @@ DialogWindow::DialogWindow(QWidget* owner, Qt::WindowFlags flags, DWORD style, C
 }
 
 DialogWindow::~DialogWindow() = default;
+
+void DialogWindow::SetText(const QString& text) {
+  setWindowTitle(text);
+  FitCaption();
+}
+
+void DialogWindow::FitCaption() {
+  const int needed = CaptionMinimumWidth(windowTitle());
+  if (width() >= needed) {
+    return;
+  }
+  if (minimumWidth() == maximumWidth()) {
+    setFixedWidth(needed);
+  } else {
+    resize(needed, height());
+  }
+}
 
 void DialogWindow::ResetSystemMenu() {
   m_systemMenu = std::make_unique<CMenu>();

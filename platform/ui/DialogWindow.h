@@ -19,8 +19,14 @@ class DialogWindow : public QWidget, public WindowLink {
   CSize BaseUnits() const { return m_baseUnits; }
 
   QString Text() const override { return windowTitle(); }
-  void SetText(const QString& text) override { setWindowTitle(text); }
+  // A longer caption widens the window as FitCaption does.
+  void SetText(const QString& text) override;
   CMenu* SystemMenu(bool revert) override;
+
+  // Widens the window to CaptionMinimumWidth of its caption where it is
+  // narrower; never narrows it. The controls keep their places: the room
+  // is added on the right.
+  void FitCaption();
 
   // Focus to the first enabled, visible control with WS_TABSTOP.
   void FocusFirstTabStop();
