@@ -1,9 +1,10 @@
 // repair-bench: what a kill -9 costs a recording, and what its repair costs.
 //
-//   repair-bench [--minutes M] [--runs K] [--cold] [--dir D] [--keep]
+//   repair-bench [--minutes M] [--runs K] [--cold] [--dir D] [--keep] [--cut FILE]
 //     Records M minutes (default 60: 90,000 frames of the virtual camera's
 //     test pattern) with the recorder's own writer in a child process that
-//     then dies by SIGKILL, as a recording does under kill -9; then times
+//     then dies by SIGKILL, as a recording does under kill -9 (or takes the
+//     cut recording FILE, left unchanged, instead); then times
 //     the check of the cut file, its repair (K runs on fresh copies, default
 //     3; --cold drops the page cache before each, as root) and the check of
 //     the repaired one.
@@ -193,19 +194,22 @@ int KillLoss(const std::vector<int>& seconds, const std::string& folder) {
   return 0;
 }
 
-int RepairTime(int minutes, int runs, bool cold, const std::string& folder) {
+int RepairTime(int minutes, int runs, bool cold, const std::string& folder,
+               const std::string& given) {
   const long long frames = (long long)minutes * 60 * kFps;
-  const std::string cut = folder + "/cut.avi";
-  std::printf("recording %lld frames (%d minutes) and killing the writer...\n", frames, minutes);
-  std::fflush(stdout);
-  const auto recordStart = Clock::now();
-  Child child =
-      Spawn({"repair-bench", "--write", cut, "--frames", std::to_string(frames), "--kill"});
-  if (child.pid < 0) return 1;
-  const bool killed = Reap(child);
-  std::printf("written %lld frames in %.1f s, %s; %lld bytes reached the file\n", child.written,
-              bench::Ms(Clock::now() - recordStart) / 1000, killed ? "killed" : "NOT killed",
-              FileSize(cut));
+  const std::string cut = given.empty() ? folder + "/cut.avi" : given;
+  if (given.empty()) {
+    std::printf("recording %lld frames (%d minutes) and killing the writer...\n", frames, minutes);
+    std::fflush(stdout);
+    const auto recordStart = Clock::now();
+    Child child =
+        Spawn({"repair-bench", "--write", cut, "--frames", std::to_string(frames), "--kill"});
+    if (child.pid < 0) return 1;
+    const bool killed = Reap(child);
+    std::printf("written %lld frames in %.1f s, %s; %lld bytes reached the file\n", child.written,
+                bench::Ms(Clock::now() - recordStart) / 1000, killed ? "killed" : "NOT killed",
+                FileSize(cut));
+  }
 
   auto t0 = Clock::now();
   const CheckResult check = CheckRecording(cut);
@@ -275,7 +279,7 @@ std::vector<int> ParseSeconds(const std::string& list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string writePath, dir, seconds = "3,15,60";
+  std::string writePath, dir, cut, seconds = "3,15,60";
   long long frames = -1;
   int minutes = 60, runs = 3;
   bool paced = false, killAtEnd = false, killLoss = false, keep = false, cold = false;
@@ -306,7 +310,8 @@ int main(int argc, char** argv) {
       keep = true;
     else {
       std::fprintf(stderr,
-                   "usage: repair-bench [--minutes M] [--runs K] [--cold] [--dir D] [--keep]\n"
+                   "usage: repair-bench [--minutes M] [--runs K] [--cold] [--dir D] [--keep] "
+                   "[--cut FILE]\n"
                    "       repair-bench --kill-loss [--seconds 3,15,60] [--dir D] [--keep]\n"
                    "       repair-bench --write FILE [--frames N] [--paced] [--kill]\n");
       return 1;
@@ -319,8 +324,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "repair-bench: cannot make a folder: %s\n", std::strerror(errno));
     return 1;
   }
-  const int status =
-      killLoss ? KillLoss(ParseSeconds(seconds), folder) : RepairTime(minutes, runs, cold, folder);
+  const int status = killLoss ? KillLoss(ParseSeconds(seconds), folder)
+                              : RepairTime(minutes, runs, cold, folder, cut);
   Cleanup(folder, keep, dir.empty());
   return status;
 }
