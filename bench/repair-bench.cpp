@@ -308,6 +308,8 @@ int main(int argc, char** argv) {
       dir = argv[++i];
     else if (a == "--keep")
       keep = true;
+    else if (a == "--cut" && hasValue)
+      cut = argv[++i];
     else {
       std::fprintf(stderr,
                    "usage: repair-bench [--minutes M] [--runs K] [--cold] [--dir D] [--keep] "
