@@ -1,11 +1,14 @@
 // The recording's writer and the folders its file goes into.
 #include "recorder/RecordingFile.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/os/FileSystem.h"
 
-std::unique_ptr<cv::VideoWriter> CreateVideoWriter(const CRecordingFile& file) {
+std::unique_ptr<cv::VideoWriter> CreateVideoWriter(CRecordingFile& file) {
   auto writer = std::make_unique<cv::VideoWriter>();
   // OpenCV reports a failed open through isOpened(); it may also throw
   // from a backend, which must not cross into the window's handlers.
@@ -17,6 +20,15 @@ std::unique_ptr<cv::VideoWriter> CreateVideoWriter(const CRecordingFile& file) {
   }
   if (!writer->isOpened()) {
     return nullptr;
+  }
+  // The writer has made the file but keeps its first 256 KiB in memory, so
+  // the file stays empty until after this; a repair that looks at it in
+  // between leaves an empty file alone and lets go of it at once, which the
+  // short wait covers. Without the lock the recording still goes on.
+  file.m_lock = os::FileLock::Acquire(file.m_strPath, std::chrono::milliseconds(200));
+  if (!file.m_lock.Held()) {
+    std::fprintf(stderr, "morvane: %s: flock: %s\n", file.m_strPath.c_str(),
+                 std::strerror(file.m_lock.Error()));
   }
   return writer;
 }

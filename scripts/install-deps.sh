@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libopencv-dev
+  libavformat-dev libavcodec-dev libavutil-dev
   libgtest-dev libgmock-dev
   fonts-wqy-microhei
   xvfb xdotool x11-utils x11-apps xauth
