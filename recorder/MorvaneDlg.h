@@ -40,6 +40,13 @@ class CMorvaneDlg : public CDialog {
   // The frame pump: one frame from the camera to the recording and the
   // preview on every tick of timer 0.
   void OnTimer(UINT_PTR nIDEvent);
+  // The camera stopped delivering for good (unplugged, or its stream could
+  // not start): a running recording is stopped and saved, the camera closed,
+  // and the operator told. `recording` says whether a recording ran when
+  // the tick that found it began.
+  void OnCameraLost(bool recording);
+  // Closes the camera as "关闭相机" does, once no recording runs.
+  void CloseCamera();
   // The frame as a 640x480 image: the camera's own pixels when it delivers
   // that size, else those of m_pScaledFrame.
   cv::Mat& FullSizeFrame(cv::Mat& frame);
@@ -50,12 +57,21 @@ class CMorvaneDlg : public CDialog {
   // Writes the displayed frame to the running recording, blinks the
   // indicator, counts the frame and stops at the frame limit.
   void RecordFrame();
+  // A tick without a new frame during a recording: writes the frame written
+  // last again (without the indicator) and counts it, so the recording keeps
+  // the clock's pace while the camera is slow or stalls.
+  void RepeatFrame();
+  // Counts a written frame; stops the recording at the frame limit.
+  void CountWrittenFrame();
   // The path of a recording that starts now; creates the dated folder
   // when it is missing.
   std::string BuildRecordingPath();
 
-  // Draws m_pIndicator into the displayed frame near its top-right corner.
+  // Draws m_pIndicator into the displayed frame near its top-right corner,
+  // keeping the pixels it covers.
   void DrawIndicator();
+  // Puts back the pixels the indicator covered, if it is drawn.
+  void RemoveIndicator();
 
   // Every frame shown and recorded has this size, 8 bits, 3 channels.
   static constexpr int kFrameWidth = 640;
@@ -86,6 +102,12 @@ class CMorvaneDlg : public CDialog {
   // Frames of a device that does not deliver 640x480, scaled to that size;
   // made on first use and reused for every later frame.
   cv::Mat m_pScaledFrame;
+  // The camera has delivered a frame since it was opened: the displayed
+  // frame holds it.
+  bool m_bFrameShown = false;
+  // The pixels under the indicator while it is drawn in the displayed frame.
+  cv::Mat m_indicatorUnder;
+  bool m_bIndicatorDrawn = false;
 
   DECLARE_MESSAGE_MAP()
 };

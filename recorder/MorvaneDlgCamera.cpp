@@ -48,6 +48,7 @@ void CMorvaneDlg::OnOpenCamera() {
   m_nMinutes = dlg.m_nMinutes;
   m_nFrameRate = kFramesPerSecond;
   m_nTickInSecond = 0;
+  m_bFrameShown = false;
   SetTimer(0, kFrameTimerMs, nullptr);
   m_bRecording = false;
   SetButtonState(WindowState::CameraOpen);
@@ -59,12 +60,34 @@ void CMorvaneDlg::OnCloseCamera() {
     MessageBox("正在录像中,请先停止录像!", "关闭摄像机", MB_OK | MB_ICONINFORMATION);
     return;
   }
+  CloseCamera();
+}
+
+void CMorvaneDlg::CloseCamera() {
   // The timer stops first, so no tick runs against the closed camera.
   KillTimer(0);
   m_pSource->m_pCamera->Close();
   m_pSource->m_bDeviceOpen = false;
+  m_bFrameShown = false;
   m_preview.ClearCanvas();
   m_preview.Redraw();
   SetButtonState(WindowState::NoCamera);
   FocusButton(IDC_OPEN_CAMERA);
+}
+
+void CMorvaneDlg::OnCameraLost(bool recording) {
+  const CameraFault fault = m_pSource->m_pCamera->LastFault();
+  const bool delivered = m_bFrameShown;
+  if (m_bRecording) {
+    OnStopRecording();
+  }
+  CloseCamera();
+  // A stream that never started because of something the operator can
+  // mend (another program took the camera) is a failed open.
+  if (!delivered && fault != CameraFault::Unknown && fault != CameraFault::None) {
+    MessageBox(OpenFailureText(fault).c_str(), "打开摄像机", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  MessageBox(recording ? "摄像机已断开连接,录像已停止并保存!" : "摄像机已断开连接!", "关闭摄像机",
+             MB_OK | MB_ICONINFORMATION);
 }

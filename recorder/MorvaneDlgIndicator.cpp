@@ -54,6 +54,9 @@ void CMorvaneDlg::DrawIndicator() {
   if (picture.empty() || frame.empty() || x < 0 || picture.rows + kTopMargin > frame.rows) {
     return;
   }
+  const cv::Rect spot(x, kTopMargin, picture.cols, picture.rows);
+  frame(spot).copyTo(m_indicatorUnder);  // made once, then reused
+  m_bIndicatorDrawn = true;
   for (int i = 0; i < picture.rows; ++i) {
     const auto* source = picture.ptr<cv::Vec3b>(i);
     auto* target = frame.ptr<cv::Vec3b>(kTopMargin + i) + x;
@@ -63,4 +66,15 @@ void CMorvaneDlg::DrawIndicator() {
       }
     }
   }
+}
+
+void CMorvaneDlg::RemoveIndicator() {
+  if (!m_bIndicatorDrawn) {
+    return;
+  }
+  cv::Mat frame = m_pDisplayFrame->Image();
+  const cv::Rect spot(frame.cols - m_indicatorUnder.cols - kRightMargin, kTopMargin,
+                      m_indicatorUnder.cols, m_indicatorUnder.rows);
+  m_indicatorUnder.copyTo(frame(spot));
+  m_bIndicatorDrawn = false;
 }

@@ -7,14 +7,16 @@
 
 void CMorvaneDlg::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == 0) {
+    const bool recording = m_bRecording;
     CCameraGraph* camera = m_pSource->m_pCamera;
     cv::Mat* frame = camera->GrabFrame();
-    // A grab that found no new sample hands back the previous image,
-    // which this pump has already written and may have drawn the
-    // indicator into: such a tick is one without a frame.
+    // A grab that found no new sample hands back the previous image, which
+    // this pump has already written and may have drawn the indicator into.
     if (frame != nullptr && camera->LastGrabWasNew() && frame->type() == CV_8UC3) {
       cv::Mat& image = FullSizeFrame(*frame);
       m_pDisplayFrame->SetData(image.data, image.step);
+      m_bFrameShown = true;
+      m_bIndicatorDrawn = false;
 
       if (m_bRecording) {
         RecordFrame();
@@ -26,6 +28,12 @@ void CMorvaneDlg::OnTimer(UINT_PTR nIDEvent) {
       if (++m_nTickInSecond == m_nFrameRate) {
         m_nTickInSecond = 0;
       }
+    } else if (m_bRecording && m_bFrameShown) {
+      // A slow or stalled camera: the recording keeps the clock's pace.
+      RepeatFrame();
+    }
+    if (camera->StreamEnded()) {
+      OnCameraLost(recording);
     }
   }
   CDialog::OnTimer(nIDEvent);

@@ -41,8 +41,15 @@ void CMorvaneDlg::OnStartRecording() {
 
 void CMorvaneDlg::OnStopRecording() {
   m_bRecording = false;
-  // Releasing the writer completes the file; the pixels stay the camera's.
-  m_pRecording.reset();
+  if (m_pRecording) {
+    const std::string path = m_pRecording->m_strPath;
+    // Releasing the writer completes the file; the pixels stay the camera's.
+    m_pRecording.reset();
+    // A file without a single frame is no recording any player can open.
+    if (m_nFramesWritten == 0) {
+      os::RemoveFile(path);
+    }
+  }
   SetRecordingButtons(false);
   FocusButton(IDC_START_RECORDING);
 }
@@ -56,7 +63,19 @@ void CMorvaneDlg::RecordFrame() {
   if (m_nTickInSecond < kIndicatorTicks) {
     DrawIndicator();
   }
+  CountWrittenFrame();
+}
 
+void CMorvaneDlg::RepeatFrame() {
+  // The frame as it was written: without the ball drawn after the write.
+  RemoveIndicator();
+  const cv::Mat frame = m_pDisplayFrame->Image();
+  m_pRecording->m_pHeader->SetData(frame.data, frame.step);
+  m_pRecording->m_pWriter->write(m_pRecording->m_pHeader->Image());
+  CountWrittenFrame();
+}
+
+void CMorvaneDlg::CountWrittenFrame() {
   ++m_nFramesWritten;
   if (m_nFramesWritten == m_nFrameLimit) {
     OnStopRecording();

@@ -1,6 +1,7 @@
 #include "platform/os/FileSystem.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <mutex>
 #include <utility>
@@ -54,6 +55,11 @@ bool SetNormalAttributes(const std::string& path) {
   struct stat st {};
   const bool result = lstat(path.c_str(), &st) == 0;
   return Report(FileOp::SetNormalAttributes, path, result);
+}
+
+bool RemoveFile(const std::string& path) {
+  const bool result = unlink(path.c_str()) == 0;
+  return Report(FileOp::RemoveFile, path, result);
 }
 
 void SetFileOpObserverForTesting(FileOpObserver observer) {

@@ -22,8 +22,11 @@ bool CreateDirectory(const std::string& path);
 // Gives a folder or file plain attributes. True when `path` exists.
 bool SetNormalAttributes(const std::string& path);
 
+// Removes a file (not a folder). True when it is gone.
+bool RemoveFile(const std::string& path);
+
 // Tests can watch every call above, in order, with its path and result.
-enum class FileOp { IsDirectory, PathExists, CreateDirectory, SetNormalAttributes };
+enum class FileOp { IsDirectory, PathExists, CreateDirectory, SetNormalAttributes, RemoveFile };
 using FileOpObserver = std::function<void(FileOp op, const std::string& path, bool result)>;
 void SetFileOpObserverForTesting(FileOpObserver observer);
 void ClearFileOpObserverForTesting();

@@ -21,7 +21,7 @@ TEST_F(RecorderTest, EachTickShowsItsFrameAndTheCounterRunsThroughASecond) {
   });
 }
 
-TEST_F(RecorderTest, TicksWithoutANewFrameOrOfAnotherTimerChangeNothing) {
+TEST_F(RecorderTest, TicksOfAnotherTimerChangeNothing) {
   Run([&] {
     OpenCameraForTicks("0");
     Tick(0);
@@ -31,14 +31,32 @@ TEST_F(RecorderTest, TicksWithoutANewFrameOrOfAnotherTimerChangeNothing) {
 
     camera_->Push(PatternFrame(2));
     dlg_->OnTimer(1);  // another timer: the frame waits for the pump
+    EXPECT_EQ(dlg_->m_nFramesWritten, 1);
+    EXPECT_EQ(dlg_->m_nTickInSecond, 2);
+    EXPECT_EQ(PreviewFrameNumber(), 1);
     dlg_->OnTimer(0);  // takes frame 2
-    dlg_->OnTimer(0);  // the camera has nothing newer
     EXPECT_EQ(dlg_->m_nFramesWritten, 2);
-    EXPECT_EQ(dlg_->m_nTickInSecond, 3);
     EXPECT_EQ(PreviewFrameNumber(), 2);
+  });
+}
 
-    Tick(3);
-    EXPECT_EQ(dlg_->m_nFramesWritten, 3);
+TEST_F(RecorderTest, ATickWithoutANewFrameRepeatsTheLastOneOnlyWhileRecording) {
+  Run([&] {
+    OpenCameraForTicks("0");
+    dlg_->OnTimer(0);  // before the camera's first frame: nothing at all
+    Tick(0);
+    dlg_->OnTimer(0);  // no recording: nothing changes
+    EXPECT_EQ(dlg_->m_nTickInSecond, 1);
+
+    Click(IDC_START_RECORDING);
+    dlg_->OnTimer(0);  // the camera is slow: frame 0 again, counted
+    EXPECT_EQ(dlg_->m_nFramesWritten, 1);
+    Tick(1);
+    dlg_->OnTimer(0);
+    dlg_->OnTimer(0);
+    EXPECT_EQ(dlg_->m_nFramesWritten, 4);
+    EXPECT_EQ(dlg_->m_nTickInSecond, 2) << "the blink follows the camera's frames";
+    EXPECT_EQ(PreviewFrameNumber(), 1) << "the preview shows what the camera gave";
   });
 }
 

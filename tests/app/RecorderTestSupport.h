@@ -21,6 +21,7 @@ inline bool AllBlack(const QImage& image) {
 
 class TestableMorvaneDlg : public CMorvaneDlg {
  public:
+  using CMorvaneDlg::m_bFrameShown;
   using CMorvaneDlg::m_bRecording;
   using CMorvaneDlg::m_hAppIcon;
   using CMorvaneDlg::m_nFrameLimit;

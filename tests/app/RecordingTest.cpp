@@ -1,53 +1,9 @@
 // Recordings: their length in frames, the buttons, the indicator, and the
 // file they leave behind.
-#include <opencv2/videoio.hpp>
-
 #include "RecorderFixture.h"
+#include "RecordingReadBack.h"
 
 using namespace uitest;
-
-namespace {
-
-// Red pixels where the indicator goes: columns 598-629, rows 5-36.
-int IndicatorPixels(const cv::Mat& frame) {
-  int red = 0;
-  for (int y = 5; y <= 36; ++y) {
-    for (int x = 598; x <= 629; ++x) {
-      const cv::Vec3b p = frame.at<cv::Vec3b>(y, x);
-      red += p[2] > 160 && p[1] < 100 && p[0] < 100;
-    }
-  }
-  return red;
-}
-
-struct Recording {
-  int frames = 0;
-  std::vector<long long> numbers;
-  int framesWithIndicator = 0;
-};
-
-// The recording as OpenCV's reader decodes it.
-Recording ReadBack(const std::string& path) {
-  Recording result;
-  cv::VideoCapture reader(path, cv::CAP_FFMPEG);
-  cv::Mat frame;
-  while (reader.read(frame)) {
-    ++result.frames;
-    result.numbers.push_back(media::ReadFrameCode(frame));
-    result.framesWithIndicator += IndicatorPixels(frame) > 20;
-  }
-  return result;
-}
-
-std::vector<long long> Numbers(long long first, long long last) {
-  std::vector<long long> numbers;
-  for (long long n = first; n <= last; ++n) {
-    numbers.push_back(n);
-  }
-  return numbers;
-}
-
-}  // namespace
 
 TEST_F(RecorderTest, TheLengthInMinutesGivesTheFrameLimit) {
   struct Case {
@@ -164,7 +120,7 @@ TEST_F(RecorderTest, TheFileIsOneXvidStreamAt25FramesASecondWithEveryFrameWritte
     for (uint32_t n = 100; n < 160; ++n) {
       Tick(n);
       if (n % 10 == 0) {
-        dlg_->OnTimer(0);  // no new frame: nothing written twice
+        dlg_->OnTimer(0);  // no new frame: frame n again, keeping the clock's pace
       }
     }
   });
@@ -188,9 +144,16 @@ TEST_F(RecorderTest, TheFileIsOneXvidStreamAt25FramesASecondWithEveryFrameWritte
   }
   EXPECT_EQ(probe,
             "codec_type=video\ncodec_tag_string=XVID\nwidth=640\nheight=480\n"
-            "r_frame_rate=25/1\nnb_read_frames=60\n");
+            "r_frame_rate=25/1\nnb_read_frames=66\n");
 
   const Recording recording = ReadBack(files[0]);
-  EXPECT_EQ(recording.frames, 60);
-  EXPECT_EQ(recording.numbers, Numbers(100, 159));
+  EXPECT_EQ(recording.frames, 66);
+  std::vector<long long> expected;
+  for (long long n = 100; n < 160; ++n) {
+    expected.push_back(n);
+    if (n % 10 == 0) {
+      expected.push_back(n);
+    }
+  }
+  EXPECT_EQ(recording.numbers, expected);
 }

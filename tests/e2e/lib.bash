@@ -153,3 +153,89 @@ wait_growth() {
   done
   fail "$1 did not grow in $2 s (${before} bytes)"
 }
+
+# --- The recorder's main window ---------------------------------------------
+
+TITLE="Vexaro   视频录像软件"
+CHECK="$BUILD_DIR/tests/recording-check"
+
+# Recordings go beside the program, so the program runs from a copy in $WORK.
+run_from_work() {
+  cp "$PROGRAM" "$WORK/morvane"
+  cp "$BUILD_DIR/XP-Metallic.ssk" "$WORK/" 2>/dev/null || true
+  PROGRAM="$WORK/morvane"
+}
+
+# Places in the main window, from its template (438 x 366 dialog units):
+# the preview at 7,44 424x261 and the buttons 34 units high at the top.
+WIN_W=0 WIN_H=0
+window_size() { read -r WIN_W WIN_H < <(identify -format "%w %h\n" "$1"); }
+# Geometry WxH+X+Y of the screen area where the preview shows frame pixels
+# x0..x1, y0..y1 of a 640x480 frame (the preview fills its box).
+preview_area() {
+  awk -v W="$WIN_W" -v H="$WIN_H" -v x0="$1" -v y0="$2" -v x1="$3" -v y1="$4" 'BEGIN {
+    l = W * (7 + x0 / 640 * 424) / 438; r = W * (7 + x1 / 640 * 424) / 438
+    t = H * (44 + y0 / 480 * 261) / 366; b = H * (44 + y1 / 480 * 261) / 366
+    printf "%dx%d+%d+%d\n", r - l, b - t, l, t }'
+}
+# Clicks the middle of the button whose left edge is at $2 dialog units.
+click_button() {
+  click "$1" $((WIN_W * ($2 + 29) / 438)) $((WIN_H * 24 / 366))
+}
+
+shot_no=0
+shoot() { shot_no=$((shot_no + 1)); SHOT="$WORK/shot$shot_no.png"; screenshot "$win" "$SHOT"; }
+
+# Waits for the main window; sets win, its size and PREVIEW.
+find_main_window() {
+  win=$(wait_window "$TITLE")
+  sleep 0.5
+  shoot
+  window_size "$SHOT"
+  PREVIEW=$(preview_area 8 8 632 472)
+}
+
+# "打开相机" has the focus. In the dialog: OK, Cancel, the camera list, then
+# the minutes box, where 0 asks for a recording without a limit.
+open_camera_unlimited() {
+  press "$win" space
+  local dialog
+  dialog=$(wait_window "视频源")
+  press "$dialog" Tab Tab Tab ctrl+a 0 Return
+  wait_no_window "视频源"
+}
+
+# The preview comes alive: not black, and changing from frame to frame.
+expect_live_preview() {
+  for _ in $(seq 50); do
+    shoot
+    [ "$(region_mean "$SHOT" "$PREVIEW")" -ge 20 ] && break
+    sleep 0.2
+  done
+  [ "$(region_mean "$SHOT" "$PREVIEW")" -ge 20 ] || fail "preview still dark after opening the camera"
+  local first=$SHOT changed=0
+  for _ in $(seq 50); do
+    sleep 0.2
+    shoot
+    changed=$(region_diff "$first" "$SHOT" "$PREVIEW")
+    [ "$changed" -ge 200 ] && break
+  done
+  [ "$changed" -ge 200 ] || fail "preview did not change in ten seconds ($changed pixels)"
+}
+
+# Waits for the one recording under $WORK/AVI; sets AVI.
+wait_recording_file() {
+  local files=()
+  shopt -s nullglob
+  for _ in $(seq 100); do
+    files=("$WORK"/AVI/*/*.avi)
+    [ ${#files[@]} -gt 0 ] && break
+    sleep 0.1
+  done
+  [ ${#files[@]} -eq 1 ] || fail "expected one recording under $WORK/AVI, found ${#files[@]}"
+  AVI=${files[0]}
+}
+
+# key=value output of ffprobe on the recording ($AVI) and of recording-check.
+probe() { ffprobe -v error "$@" -of default=nw=1 "$AVI"; }
+value() { sed -n "s/^$1=//p" <<<"$2" | head -n 1; }

@@ -7,35 +7,11 @@
 # next one, and no trace of the preview's red ball.
 . "$(dirname "$0")/lib.bash"
 
-CHECK="$BUILD_DIR/tests/recording-check"
 [ -x "$CHECK" ] || fail "$CHECK is missing: build the recording-check target"
 
-# Recordings go beside the program, so the program runs from $WORK.
-cp "$PROGRAM" "$WORK/morvane"
-cp "$BUILD_DIR/XP-Metallic.ssk" "$WORK/" 2>/dev/null || true
-PROGRAM="$WORK/morvane"
+run_from_work
 export MORVANE_VIRTUAL_CAMERAS=1
-title="Vexaro   视频录像软件"
 
-# Places in the main window, from its template (438 x 366 dialog units):
-# the preview at 7,44 424x261 and the buttons 34 units high at the top.
-WIN_W=0 WIN_H=0
-window_size() { read -r WIN_W WIN_H < <(identify -format "%w %h\n" "$1"); }
-# Geometry WxH+X+Y of the screen area where the preview shows frame pixels
-# x0..x1, y0..y1 of a 640x480 frame (the preview fills its box).
-preview_area() {
-  awk -v W="$WIN_W" -v H="$WIN_H" -v x0="$1" -v y0="$2" -v x1="$3" -v y1="$4" 'BEGIN {
-    l = W * (7 + x0 / 640 * 424) / 438; r = W * (7 + x1 / 640 * 424) / 438
-    t = H * (44 + y0 / 480 * 261) / 366; b = H * (44 + y1 / 480 * 261) / 366
-    printf "%dx%d+%d+%d\n", r - l, b - t, l, t }'
-}
-# Clicks the middle of the button whose left edge is at $2 dialog units.
-click_button() {
-  click "$1" $((WIN_W * ($2 + 29) / 438)) $((WIN_H * 24 / 366))
-}
-
-shot_no=0
-shoot() { shot_no=$((shot_no + 1)); SHOT="$WORK/shot$shot_no.png"; screenshot "$win" "$SHOT"; }
 
 # Takes up to $1 screenshots, a tenth of a second apart, until one shows the
 # red ball in the preview's indicator spot; RED is the most red pixels seen.
@@ -62,43 +38,20 @@ expect_refusal() {
   press "$box" Return
   wait_no_window "$caption"
   kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after '$caption'"
-  [ -n "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null || true)" ] ||
+  [ -n "$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null || true)" ] ||
     fail "main window gone after '$caption'"
 }
 
 start_xvfb
 start_program
-win=$(wait_window "$title")
-sleep 0.5
-shoot
-window_size "$SHOT"
-PREVIEW=$(preview_area 8 8 632 472)
+find_main_window
 INDICATOR=$(preview_area 598 5 630 37)
 
-# "打开相机" has the focus. In the dialog: OK, Cancel, the camera list, then
-# the minutes box, where 0 asks for a recording without a limit.
-press "$win" space
-dialog=$(wait_window "视频源")
-press "$dialog" Tab Tab Tab ctrl+a 0 Return
-wait_no_window "视频源"
+open_camera_unlimited
 
 # The preview comes alive: not black, and changing from frame to frame.
-for _ in $(seq 50); do
-  shoot
-  [ "$(region_mean "$SHOT" "$PREVIEW")" -ge 20 ] && break
-  sleep 0.2
-done
-[ "$(region_mean "$SHOT" "$PREVIEW")" -ge 20 ] || fail "preview still dark after opening the camera"
-first=$SHOT
-changed=0
-for _ in $(seq 50); do
-  sleep 0.2
-  shoot
-  changed=$(region_diff "$first" "$SHOT" "$PREVIEW")
-  [ "$changed" -ge 200 ] && break
-done
-[ "$changed" -ge 200 ] || fail "preview did not change in ten seconds ($changed pixels)"
-[ "$(region_red "$first" "$INDICATOR")" -lt 20 ] || fail "recording indicator shown before recording"
+expect_live_preview
+[ "$(region_red "$SHOT" "$INDICATOR")" -lt 20 ] || fail "recording indicator shown before recording"
 
 # The focus has moved to "开始录像".
 shopt -s nullglob
@@ -164,8 +117,6 @@ folder=$(basename "$(dirname "$AVI")")
   fail "file named $name, recording began between $before and $after"
 
 # What ffprobe sees: one stream, video, XVID 640x480 at 25 frames a second.
-probe() { ffprobe -v error "$@" -of default=nw=1 "$AVI"; }
-value() { sed -n "s/^$1=//p" <<<"$2" | head -n 1; }
 streams=$(probe -show_entries format=nb_streams)
 types=$(probe -show_entries stream=codec_type)
 [ "$(value nb_streams "$streams")" = 1 ] || fail "streams: $streams"

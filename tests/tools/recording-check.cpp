@@ -52,7 +52,8 @@ struct Summary {
   int frames = 0;
   int codesRead = 0;
   int unreadable = 0;
-  int repeats = 0;        // a code not above the last one read
+  int repeats = 0;        // a code equal to the last one read: a frame written again
+  int backwards = 0;      // a code below the last one read
   long long skipped = 0;  // camera frames missing between read codes
   int indicatorFrames = 0;
   int indicatorMost = 0;  // most red pixels seen in the area in one frame
@@ -70,8 +71,10 @@ void Count(Summary& s, const cv::Mat& frame) {
   } else {
     if (s.codesRead == 0) {
       s.firstCode = code;
-    } else if (code <= s.lastCode) {
+    } else if (code == s.lastCode) {
       ++s.repeats;
+    } else if (code < s.lastCode) {
+      ++s.backwards;
     } else {
       s.skipped += code - s.lastCode - 1;
     }
@@ -124,6 +127,7 @@ int main(int argc, char** argv) {
   std::printf("first_code=%lld\n", s.firstCode);
   std::printf("last_code=%lld\n", s.lastCode);
   std::printf("repeats=%d\n", s.repeats);
+  std::printf("backwards=%d\n", s.backwards);
   std::printf("skipped=%lld\n", s.skipped);
   std::printf("unreadable=%d\n", s.unreadable);
   std::printf("indicator_frames=%d\n", s.indicatorFrames);

@@ -139,6 +139,7 @@ void V4l2Stream::CountSequence(uint32_t sequence) {
 
 void V4l2Stream::End(int err) {
   m_ended = true;
+  if (!m_stopping) LogDeviceError(m_node.path, "stream ended", err);
   if (!m_stopping && m_onEnd) m_onEnd(err);
 }
 

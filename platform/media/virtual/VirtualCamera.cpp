@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
 #include "platform/media/PixelFormats.h"
+#include "platform/media/virtual/CameraClock.h"
 #include "platform/media/virtual/FrameEncoder.h"
 #include "platform/media/virtual/TestPattern.h"
 
@@ -72,10 +74,13 @@ int VirtualCamera::Start(FrameHandler onFrame, EndHandler onEnd) {
     std::lock_guard wait(m_waitMutex);
     m_stopping = false;
   }
+  // Counted from here, so a test's clock waits for the thread from its start.
+  camera_clock::Enter();
   // The layer reports by code: a thread the system will not give is EAGAIN.
   try {
     m_thread = std::thread(&VirtualCamera::Run, this, std::move(onFrame), std::move(onEnd));
   } catch (const std::system_error& e) {
+    camera_clock::Leave();
     return e.code().value() ? e.code().value() : EAGAIN;
   }
   return 0;
@@ -87,6 +92,7 @@ void VirtualCamera::Stop() {
     m_stopping = true;
   }
   m_wake.notify_all();
+  camera_clock::Wake();
   // From a frame handler: the loop ends after it returns; a later Stop joins.
   if (t_streaming == this) return;
   std::lock_guard lock(m_startStop);
@@ -94,27 +100,40 @@ void VirtualCamera::Stop() {
 }
 
 bool VirtualCamera::WaitUntil(Clock::time_point deadline) {
-  std::unique_lock lock(m_waitMutex);
-  return !m_wake.wait_until(lock, deadline, [this] { return m_stopping; });
+  const auto stopping = [this] {
+    std::lock_guard lock(m_waitMutex);
+    return m_stopping;
+  };
+  return camera_clock::WaitUntil(deadline, stopping, [this](Clock::time_point until) {
+    std::unique_lock lock(m_waitMutex);
+    return !m_wake.wait_until(lock, until, [this] { return m_stopping; });
+  });
 }
 
 void VirtualCamera::Run(FrameHandler onFrame, EndHandler onEnd) {
   t_streaming = this;
+  Stream(onFrame, onEnd);
+  camera_clock::Leave();
+}
+
+void VirtualCamera::Stream(const FrameHandler& onFrame, const EndHandler& onEnd) {
   cv::Mat picture(m_config.height, m_config.width, CV_8UC3);
   std::vector<uint8_t> frame;
-  const Clock::time_point start = Clock::now();
+  const Clock::time_point start = camera_clock::Now();
   int64_t delivered = 0;
   for (uint64_t n = 0;; ++n) {
     if (delivered == m_config.goneAfterFrames) {
+      // As a V4L2 node's stream ends when its camera is pulled out.
+      std::fprintf(stderr, "morvane: %s: stream ended: No such device\n", m_config.name.c_str());
       m_unplugged = true;
       if (m_onUnplugged) m_onUnplugged();
       if (onEnd) onEnd(ENODEV);
       return;
     }
     if (delivered == m_config.stallAfterFrames) {
-      if (!WaitUntil(Clock::now() + std::chrono::milliseconds(m_config.stallMs))) return;
+      if (!WaitUntil(camera_clock::Now() + std::chrono::milliseconds(m_config.stallMs))) return;
       // The sensor went on counting through the stall.
-      n = std::max(n, FrameAt(start, Clock::now(), m_config));
+      n = std::max(n, FrameAt(start, camera_clock::Now(), m_config));
     }
     if (!WaitUntil(Due(start, n, m_config))) return;
     DrawTestPattern(picture, uint32_t(n));
@@ -123,7 +142,7 @@ void VirtualCamera::Run(FrameHandler onFrame, EndHandler onEnd) {
       ++delivered;
     }
     // Behind by a whole period or more: go on with the frame due now.
-    const uint64_t current = FrameAt(start, Clock::now(), m_config);
+    const uint64_t current = FrameAt(start, camera_clock::Now(), m_config);
     if (current > n + 1) n = current - 1;
   }
 }

@@ -41,6 +41,7 @@ class VirtualCamera final : public CaptureDevice {
 
  private:
   void Run(FrameHandler onFrame, EndHandler onEnd);
+  void Stream(const FrameHandler& onFrame, const EndHandler& onEnd);
   bool WaitUntil(std::chrono::steady_clock::time_point deadline);
 
   const VirtualCameraConfig m_config;

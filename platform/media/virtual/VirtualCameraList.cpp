@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/media/virtual/CameraClock.h"
 #include "platform/media/virtual/VirtualCamera.h"
 #include "platform/media/virtual/VirtualCameraConfig.h"
 
@@ -29,7 +30,7 @@ bool Unplugged(const std::string& key, const VirtualCameraConfig& config) {
   const auto gone = gUnplugged.find(key);
   if (gone == gUnplugged.end()) return false;
   if (config.backAfterMs >= 0 &&
-      Clock::now() >= gone->second + std::chrono::milliseconds(config.backAfterMs)) {
+      camera_clock::Now() >= gone->second + std::chrono::milliseconds(config.backAfterMs)) {
     gUnplugged.erase(gone);
     return false;
   }
@@ -57,12 +58,17 @@ std::vector<DeviceEntry> ListVirtualCameras() {
       }
       return std::make_unique<VirtualCamera>(config, [key] {
         std::lock_guard lock(gUnpluggedMutex);
-        gUnplugged[key] = Clock::now();
+        gUnplugged[key] = camera_clock::Now();
       });
     };
     devices.push_back(std::move(entry));
   }
   return devices;
+}
+
+void ForgetUnpluggedVirtualCameras() {
+  std::lock_guard lock(gUnpluggedMutex);
+  gUnplugged.clear();
 }
 
 }  // namespace media

@@ -10,4 +10,7 @@ namespace media {
 // One entry per configured camera; none when the variable is unset, empty or "0".
 std::vector<DeviceEntry> ListVirtualCameras();
 
+// Tests: every camera that went away is back.
+void ForgetUnpluggedVirtualCameras();
+
 }  // namespace media

@@ -1,0 +1,216 @@
+// How the recorder window fares while its camera stalls: the real window,
+// shown on Qt's offscreen platform, records from a virtual camera at 25
+// frames a second that stops delivering after 50 frames for 5 s. The
+// window's own 40 ms timer drives the pump. The benchmark times every
+// timer message the window handles (how long the user-interface thread is
+// held), counts the ticks in each second, and every 10 ms posts an event
+// to the window's thread and times how long it waits to be served, as a
+// key press would wait.
+//
+//   stall-bench [--stall-ms MS]
+//
+// Figures are given for the time the camera delivers and for the stall
+// apart; the recording's frames per second of clock time close the report.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/BenchTimes.h"
+#include "platform/os/ProgramPath.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WinApp.h"
+#include "recorder/MorvaneDlg.h"
+#include "res/ProgramResources.h"
+#include "res/resource.h"
+
+namespace {
+
+using bench::Clock;
+using bench::Ms;
+using bench::Percentile;
+
+constexpr int kFramesBeforeStall = 50;
+// Seconds of recording before the stall's start is looked for, and after its end.
+constexpr double kAfterStallSeconds = 2.0;
+
+// An event stamped when it was posted.
+class StampedEvent : public QEvent {
+ public:
+  static const QEvent::Type kType;
+  StampedEvent() : QEvent(kType), posted(Clock::now()) {}
+  Clock::time_point posted;
+};
+const QEvent::Type StampedEvent::kType = QEvent::Type(QEvent::registerEventType());
+
+// Serves the stamped events: the wait of each, by when it was served.
+class Responder : public QObject {
+ public:
+  struct Wait {
+    Clock::time_point served;
+    double ms;
+  };
+  std::vector<Wait> waits;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != StampedEvent::kType) return QObject::event(e);
+    const Clock::time_point now = Clock::now();
+    waits.push_back({now, Ms(now - static_cast<StampedEvent*>(e)->posted)});
+    return true;
+  }
+};
+
+class StallDlg : public CMorvaneDlg {
+ public:
+  using CMorvaneDlg::m_bRecording;
+  using CMorvaneDlg::m_nFrameRate;
+  using CMorvaneDlg::m_nFramesWritten;
+  using CMorvaneDlg::m_nMinutes;
+  using CMorvaneDlg::m_nTickInSecond;
+  using CMorvaneDlg::m_pSource;
+  using CMorvaneDlg::OnStartRecording;
+  using CMorvaneDlg::OnStopRecording;
+  using CMorvaneDlg::SetButtonState;
+  using CMorvaneDlg::WindowState;
+
+  struct Tick {
+    Clock::time_point start;
+    double ms;
+    bool newFrame;
+  };
+  std::vector<Tick> ticks;
+
+  void TimedTimer(UINT_PTR id) {
+    const int tickBefore = m_nTickInSecond;
+    const Clock::time_point start = Clock::now();
+    OnTimer(id);
+    ticks.push_back({start, Ms(Clock::now() - start), m_nTickInSecond != tickBefore});
+  }
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(StallDlg, CMorvaneDlg){WM_TIMER, 0, 0,
+                                         [](CCmdTarget* t, UINT, WPARAM w, LPARAM) -> LRESULT {
+                                           static_cast<ThisClass*>(t)->TimedTimer(UINT_PTR(w));
+                                           return 0;
+                                         }},
+    END_MESSAGE_MAP()
+
+        void Report(const char* what, const std::vector<double>& ms) {
+  std::printf("%s: %zu, median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms\n", what,
+              ms.size(), Percentile(ms, 0.5), Percentile(ms, 0.99), Percentile(ms, 1.0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int stallMs = 5000;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--stall-ms" && i + 1 < argc) {
+      stallMs = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: %s [--stall-ms MS]\n", argv[0]);
+      return 2;
+    }
+  }
+  const std::string folder =
+      (std::filesystem::temp_directory_path() / ("stall-bench-" + std::to_string(getpid())))
+          .string();
+  std::filesystem::create_directories(folder);
+  os::SetProgramFilePathForTesting(folder + "/morvane");
+  const std::string cameras =
+      "stall:::stall=" + std::to_string(kFramesBeforeStall) + ",stallms=" + std::to_string(stallMs);
+  setenv("MORVANE_VIRTUAL_CAMERAS", cameras.c_str(), 1);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  QApplication application(argc, argv);
+  CWinApp app;
+  AfxSetResourceHandle(&ProgramResources());
+  AfxSetMessageBoxHandler([](const MessageBoxRequest& box) {
+    std::fprintf(stderr, "message box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
+    return IDOK;
+  });
+
+  StallDlg dlg;
+  Responder responder;
+  QTimer poster;
+  QObject::connect(&poster, &QTimer::timeout,
+                   [&] { QCoreApplication::postEvent(&responder, new StampedEvent); });
+  Clock::time_point stallStart{}, stallEnd{};
+  const double runSeconds = kFramesBeforeStall / 25.0 + stallMs / 1000.0 + kAfterStallSeconds;
+
+  QTimer::singleShot(100, [&] {
+    const std::vector<std::string> names = dlg.m_pSource->ListDevices();
+    if (names.empty() || !dlg.m_pSource->OpenDevice(0)) {
+      std::fprintf(stderr, "cannot open the virtual camera\n");
+      dlg.EndDialog(IDCANCEL);
+      return;
+    }
+    dlg.m_nMinutes = 0;
+    dlg.m_nFrameRate = 25;
+    dlg.m_nTickInSecond = 0;
+    dlg.SetButtonState(StallDlg::WindowState::CameraOpen);
+    dlg.OnStartRecording();
+    dlg.SetTimer(0, 40, nullptr);
+    poster.start(10);
+    QTimer::singleShot(int(runSeconds * 1000), [&] {
+      poster.stop();
+      dlg.KillTimer(0);
+      dlg.OnStopRecording();
+      dlg.EndDialog(IDCANCEL);
+    });
+  });
+  const Clock::time_point begin = Clock::now();
+  dlg.DoModal();
+  const double seconds = Ms(Clock::now() - begin) / 1000;
+
+  // The stall: the longest run of ticks without a new frame.
+  size_t runStart = 0, bestStart = 0, bestLength = 0;
+  for (size_t i = 0; i < dlg.ticks.size(); ++i) {
+    if (dlg.ticks[i].newFrame) {
+      runStart = i + 1;
+    } else if (i + 1 - runStart > bestLength) {
+      bestStart = runStart;
+      bestLength = i + 1 - runStart;
+    }
+  }
+  if (bestLength < 10) {
+    std::fprintf(stderr, "no stall seen\n");
+    return 1;
+  }
+  stallStart = dlg.ticks[bestStart].start;
+  stallEnd = dlg.ticks[bestStart + bestLength - 1].start;
+  std::vector<double> stalled, delivering, waitsStalled, waitsDelivering;
+  for (const auto& t : dlg.ticks) {
+    (t.start >= stallStart && t.start <= stallEnd ? stalled : delivering).push_back(t.ms);
+  }
+  for (const auto& w : responder.waits) {
+    (w.served >= stallStart && w.served <= stallEnd ? waitsStalled : waitsDelivering)
+        .push_back(w.ms);
+  }
+  const double stallSeconds = Ms(stallEnd - stallStart) / 1000;
+  std::printf("camera: 25 frames/s, stalls after %d frames for %d ms\n", kFramesBeforeStall,
+              stallMs);
+  std::printf("run: %.2f s, %zu ticks, %d frames written (%.2f s of video)\n", seconds,
+              dlg.ticks.size(), dlg.m_nFramesWritten, dlg.m_nFramesWritten / 25.0);
+  std::printf("stall seen: %.2f s, %zu ticks: %.1f ticks/s\n", stallSeconds, bestLength,
+              stallSeconds > 0 ? (bestLength - 1) / stallSeconds : 0);
+  Report("ticks while the camera delivers", delivering);
+  Report("ticks while the camera stalls", stalled);
+  Report("posted events served while the camera delivers", waitsDelivering);
+  Report("posted events served while the camera stalls", waitsStalled);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return 0;
+}
