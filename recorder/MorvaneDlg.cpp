@@ -11,6 +11,7 @@
 
 BEGIN_MESSAGE_MAP(CMorvaneDlg, CDialog)
 ON_WM_SYSCOMMAND()
+ON_WM_ENDSESSION()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_OPEN_CAMERA, &CMorvaneDlg::OnOpenCamera)
@@ -92,6 +93,21 @@ void CMorvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
   } else {
     CDialog::OnSysCommand(nID, lParam);
   }
+}
+
+void CMorvaneDlg::OnEndSession(BOOL bEnding) {
+  if (!bEnding) {
+    return;
+  }
+  KillTimer(0);
+  if (m_bRecording) {
+    OnStopRecording();
+  }
+  if (m_pSource) {
+    m_pSource->m_pCamera->Close();
+    m_pSource->m_bDeviceOpen = false;
+  }
+  EndDialog(IDCANCEL);
 }
 
 void CMorvaneDlg::OnCancel() {

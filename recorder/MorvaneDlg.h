@@ -9,6 +9,7 @@
 #include <string>
 
 #include "capture/CaptureSource.h"
+#include "platform/os/FreeSpace.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Dialog.h"
 #include "preview/PictureBox.h"
@@ -27,6 +28,10 @@ class CMorvaneDlg : public CDialog {
   void OnCancel() override;
 
   void OnSysCommand(UINT nID, LPARAM lParam);
+  // The session ends (logout, shutdown, a signal, the display gone): a
+  // running recording is stopped and saved, the camera closed and the
+  // window ended, asking nobody.
+  void OnEndSession(BOOL bEnding);
   void OnPaint();
   HCURSOR OnQueryDragIcon();
   HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
@@ -63,6 +68,8 @@ class CMorvaneDlg : public CDialog {
   void RepeatFrame();
   // Counts a written frame; stops the recording at the frame limit.
   void CountWrittenFrame();
+  // Stops the running recording when its disk is all but full, and says so.
+  void StopRecordingWhenDiskFull();
   // The path of a recording that starts now; creates the dated folder
   // when it is missing.
   std::string BuildRecordingPath();
@@ -90,6 +97,8 @@ class CMorvaneDlg : public CDialog {
   CPictureBox m_preview;
   std::unique_ptr<CCaptureSource> m_pSource;
   std::unique_ptr<CRecordingFile> m_pRecording;  // set exactly while m_bRecording
+  // The free space of the running recording's disk, read once a second.
+  std::unique_ptr<os::FreeSpaceWatch> m_pFreeSpace;
   int m_nMinutes = 1;
   int m_nFrameLimit = 0;
   int m_nFramesWritten = 0;

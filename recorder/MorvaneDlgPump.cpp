@@ -32,6 +32,7 @@ void CMorvaneDlg::OnTimer(UINT_PTR nIDEvent) {
       // A slow or stalled camera: the recording keeps the clock's pace.
       RepeatFrame();
     }
+    StopRecordingWhenDiskFull();
     if (camera->StreamEnded()) {
       OnCameraLost(recording);
     }

@@ -13,9 +13,23 @@ namespace {
 // What the indicator blinks on: the first ticks of every second.
 constexpr int kIndicatorTicks = 8;
 
+// A recording needs room: one is not started with less than this free,
+// and one running is stopped below the second figure, while its file can
+// still be completed (the writer's blocks, its index) and the system keeps
+// some air.
+constexpr uint64_t kMiB = 1024 * 1024;
+constexpr uint64_t kStartFreeBytes = 100 * kMiB;
+constexpr uint64_t kStopFreeBytes = 50 * kMiB;
+
 }  // namespace
 
 void CMorvaneDlg::OnStartRecording() {
+  // The disk of the recordings' folder (or of the folder it will be made in).
+  uint64_t free = 0;
+  if (os::FreeBytes(m_strAppDir + "/AVI", free) && free < kStartFreeBytes) {
+    MessageBox("磁盘空间不足,无法开始录像!", "开始录像", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   const std::string path = BuildRecordingPath();
   m_nFrameLimit = m_nMinutes * m_nFrameRate * 60;
   m_nFramesWritten = 0;
@@ -34,6 +48,7 @@ void CMorvaneDlg::OnStartRecording() {
     return;
   }
   m_pRecording = std::move(recording);
+  m_pFreeSpace = std::make_unique<os::FreeSpaceWatch>(path);
   m_bRecording = true;
   SetRecordingButtons(true);
   FocusButton(IDC_STOP_RECORDING);
@@ -41,6 +56,7 @@ void CMorvaneDlg::OnStartRecording() {
 
 void CMorvaneDlg::OnStopRecording() {
   m_bRecording = false;
+  m_pFreeSpace.reset();
   if (m_pRecording) {
     const std::string path = m_pRecording->m_strPath;
     // Releasing the writer completes the file; the pixels stay the camera's.
@@ -73,6 +89,19 @@ void CMorvaneDlg::RepeatFrame() {
   m_pRecording->m_pHeader->SetData(frame.data, frame.step);
   m_pRecording->m_pWriter->write(m_pRecording->m_pHeader->Image());
   CountWrittenFrame();
+}
+
+void CMorvaneDlg::StopRecordingWhenDiskFull() {
+  // The writer says nothing of a write that failed: the disk filling up is
+  // seen in its free space, read off this thread once a second. Another
+  // program filling the disk faster than that check leaves it at the next
+  // reading with less than the least a recording keeps free.
+  const std::optional<uint64_t> free = m_pFreeSpace ? m_pFreeSpace->Latest() : std::nullopt;
+  if (!m_bRecording || !free || *free >= kStopFreeBytes) {
+    return;
+  }
+  OnStopRecording();
+  MessageBox("磁盘空间不足,录像已停止并保存!", "停止录像", MB_OK | MB_ICONINFORMATION);
 }
 
 void CMorvaneDlg::CountWrittenFrame() {

@@ -93,6 +93,12 @@ class CCmdTarget {
      return 0;                                                            \
    }},
 
+#define ON_WM_ENDSESSION()                                                     \
+  {WM_ENDSESSION, 0, 0, [](CCmdTarget* t, UINT, WPARAM w, LPARAM) -> LRESULT { \
+     static_cast<ThisClass*>(t)->OnEndSession(BOOL(w));                        \
+     return 0;                                                                 \
+   }},
+
 #define ON_WM_QUERYDRAGICON()                                                         \
   {WM_QUERYDRAGICON, 0, 0, [](CCmdTarget* t, UINT, WPARAM, LPARAM) -> LRESULT {       \
      return reinterpret_cast<LRESULT>(static_cast<ThisClass*>(t)->OnQueryDragIcon()); \

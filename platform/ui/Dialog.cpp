@@ -45,6 +45,14 @@ CDialog* AfxGetRunningModal() {
   return running.empty() ? nullptr : running.back();
 }
 
+void AfxEndModalDialogsExcept(CWnd* keep, int nResult) {
+  // A copy: ending a loop changes nothing in the list until it returns.
+  const std::vector<CDialog*> running = RunningModals();
+  for (CDialog* dialog : running) {
+    if (dialog != keep) dialog->EndDialog(nResult);
+  }
+}
+
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_lpDialogTemplate(AfxFindDialogTemplate(nIDTemplate)), m_pParentWnd(pParentWnd) {}
 

@@ -62,3 +62,5 @@ class CDialog : public CWnd {
 
 // The innermost dialog now running modally; null when none.
 CDialog* AfxGetRunningModal();
+// Ends the loop of every running modal dialog but `keep` with `nResult`.
+void AfxEndModalDialogsExcept(CWnd* keep, int nResult);

@@ -9,6 +9,7 @@
 #include "platform/os/Locale.h"
 #include "platform/os/ProgramPath.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/SessionEnd.h"
 
 namespace {
 
@@ -116,7 +117,11 @@ int AfxWinMain(int argc, char* argv[]) {
     return -1;
   }
   AfxGetAppName();
-  if (!app->InitInstance()) {
+  AfxWatchSessionEnd();
+  AfxSetSessionRunning(true);
+  const BOOL run = app->InitInstance();
+  AfxSetSessionRunning(false);
+  if (!run) {
     return app->ExitInstance();
   }
   return app->Run();

@@ -6,6 +6,7 @@
 
 // Messages.
 constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_ENDSESSION = 0x0016;  // wParam TRUE: the session ends now
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CTLCOLOR = 0x0019;  // the map's one entry for every WM_CTLCOLORxxx
 constexpr UINT WM_ICONERASEBKGND = 0x0027;

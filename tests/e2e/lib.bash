@@ -10,10 +10,14 @@ APP_PID=""
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+MOUNTED=""   # a file system the test mounted, unmounted at the end
+SKIP=77      # the exit status ctest counts as a skipped test
+
 cleanup() {
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
+  [ -n "$MOUNTED" ] && umount "$MOUNTED" 2>/dev/null || true
   if [ -n "${E2E_KEEP:-}" ]; then echo "kept $WORK" >&2; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT

@@ -1,0 +1,75 @@
+#include "platform/os/FreeSpace.h"
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace os {
+namespace {
+
+std::mutex g_sourceMutex;
+FreeBytesSource g_source;
+
+bool FreeBytesOf(std::string path, uint64_t& bytes) {
+  struct statvfs fs {};
+  // A recording folder not made yet lies on its parent's file system.
+  while (statvfs(path.c_str(), &fs) != 0) {
+    const auto slash = path.find_last_of('/');
+    if ((errno != ENOENT && errno != ENOTDIR) || slash == std::string::npos) return false;
+    path = slash == 0 ? "/" : path.substr(0, slash);
+  }
+  const uint64_t blocks = geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
+  bytes = blocks * uint64_t(fs.f_frsize);
+  return true;
+}
+
+}  // namespace
+
+bool FreeBytes(const std::string& path, uint64_t& bytes) {
+  FreeBytesSource source;
+  {
+    std::lock_guard lock(g_sourceMutex);
+    source = g_source;
+  }
+  return source ? source(path, bytes) : FreeBytesOf(path, bytes);
+}
+
+void SetFreeBytesForTesting(FreeBytesSource source) {
+  std::lock_guard lock(g_sourceMutex);
+  g_source = std::move(source);
+}
+
+void ClearFreeBytesForTesting() { SetFreeBytesForTesting(nullptr); }
+
+FreeSpaceWatch::FreeSpaceWatch(std::string path, std::chrono::milliseconds period)
+    : m_path(std::move(path)), m_period(period), m_thread(&FreeSpaceWatch::Run, this) {}
+
+FreeSpaceWatch::~FreeSpaceWatch() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+  }
+  m_wake.notify_all();
+  m_thread.join();
+}
+
+std::optional<uint64_t> FreeSpaceWatch::Latest() const {
+  std::lock_guard lock(m_mutex);
+  return m_latest;
+}
+
+void FreeSpaceWatch::Run() {
+  std::unique_lock lock(m_mutex);
+  while (!m_stopping) {
+    lock.unlock();
+    uint64_t bytes = 0;
+    const bool read = FreeBytes(m_path, bytes);
+    lock.lock();
+    m_latest = read ? std::optional<uint64_t>(bytes) : std::nullopt;
+    m_wake.wait_for(lock, m_period, [this] { return m_stopping; });
+  }
+}
+
+}  // namespace os

@@ -1,0 +1,49 @@
+// The end of the session (logout, shutdown, a signal): whatever box is open,
+// the running recording is stopped and saved, the camera closed, and the
+// window ends without asking anyone.
+#include <QMessageBox>
+
+#include "RecorderFixture.h"
+#include "RecordingReadBack.h"
+#include "platform/ui/SessionEnd.h"
+#include "platform/ui/WinApp.h"
+
+using namespace uitest;
+
+namespace {
+
+bool ABoxIsOpen() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible()) return true;
+  }
+  return false;
+}
+
+TEST_F(RecorderTest, TheSessionsEndSavesTheRecordingPastAnOpenBox) {
+  // As the program's start-up does.
+  AfxGetApp()->m_pMainWnd = dlg_.get();
+  AfxSetSessionRunning(true);
+  INT_PTR result = 0;
+  bool endedOnce = false;
+  result = RunModal(*dlg_, [&] {
+    OpenCameraForTicks("0");
+    Click(IDC_START_RECORDING);
+    for (uint32_t n = 0; n < 30; ++n) Tick(n);
+    // "关闭相机" is refused with a box; the session ends while it is open.
+    WhenReady(ABoxIsOpen, [&] { endedOnce = AfxEndSession("SIGTERM"); });
+    Click(IDC_CLOSE_CAMERA);
+  });
+  AfxSetSessionRunning(false);
+  AfxGetApp()->m_pMainWnd = nullptr;
+  EXPECT_TRUE(endedOnce);
+  EXPECT_EQ(result, IDCANCEL) << "the window ended, asking nobody";
+  EXPECT_FALSE(ABoxIsOpen());
+  EXPECT_FALSE(dlg_->m_bRecording);
+  EXPECT_FALSE(dlg_->m_pSource->m_bDeviceOpen);
+  EXPECT_EQ(camera_->devicesAlive, 0) << "the camera is closed";
+  const std::vector<std::string> files = RecordingFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(ReadBack(files[0]).numbers, Numbers(0, 29));
+}
+
+}  // namespace

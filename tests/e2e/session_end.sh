@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The session ends while a recording runs: SIGTERM (logout, shutdown,
+# kill), SIGINT (Ctrl+C) and SIGHUP end the program with status 0 within
+# 2 s, the display server dying ends it with status 1 and one line on
+# stderr; in every case without an abort, and with the recording's file
+# complete: its index read by ffprobe, its duration its frames at 25 a
+# second, its frame numbers increasing.
+. "$(dirname "$0")/lib.bash"
+
+[ -x "$CHECK" ] || fail "$CHECK is missing: build the recording-check target"
+run_from_work
+export MORVANE_VIRTUAL_CAMERAS=1
+
+now() { date +%s.%N; }
+
+# Starts the program, opens the camera and records for about 4 s.
+record_a_while() {
+  rm -rf "$WORK/AVI"
+  start_program
+  find_main_window
+  open_camera_unlimited
+  expect_live_preview
+  press "$win" space
+  wait_recording_file
+  sleep 4
+}
+
+# Waits (at most $1 s) for the program to end; sets EXIT_STATUS and ELAPSED.
+ended_within() {
+  local from limit=$1
+  from=$(now)
+  for _ in $(seq $((limit * 20))); do
+    kill -0 "$APP_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  ELAPSED=$(awk -v a="$from" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }')
+  kill -0 "$APP_PID" 2>/dev/null && fail "still running $ELAPSED s after the session ended"
+  wait_exit
+}
+
+expect_complete_file() {
+  local format duration indexed summary frames
+  format=$(probe -show_entries format=duration:stream=nb_frames)
+  duration=$(value duration "$format")
+  indexed=$(value nb_frames "$format")
+  summary=$("$CHECK" "$AVI") || fail "recording-check could not read $AVI"
+  frames=$(value frames "$summary")
+  [ "$frames" -ge 25 ] || fail "$1: only $frames frames"
+  [ "$indexed" = "$frames" ] || fail "$1: the index says '$indexed' frames, $frames decode"
+  awk -v d="$duration" -v f="$frames" 'BEGIN { exit !(d + 0 > 0 && (d - f / 25) ^ 2 < 0.0001) }' ||
+    fail "$1: duration '$duration' for $frames frames"
+  [ "$(value backwards "$summary")" = 0 ] || fail "$1: frame numbers went backwards: $summary"
+  [ "$(value indicator_frames "$summary")" = 0 ] || fail "$1: the red ball reached the file"
+  ! grep -q "terminate called\|Aborted\|cv::Exception" "$WORK/app.log" ||
+    fail "$1: $(cat "$WORK/app.log")"
+  echo "$1: ended in $ELAPSED s with status $EXIT_STATUS, $frames frames, $duration s"
+}
+
+start_xvfb
+for signal in TERM INT HUP; do
+  record_a_while
+  kill -"$signal" "$APP_PID"
+  ended_within 2
+  [ "$EXIT_STATUS" -eq 0 ] || fail "SIG$signal: exit status $EXIT_STATUS: $(cat "$WORK/app.log")"
+  expect_complete_file "SIG$signal"
+done
+
+# The display goes away.
+record_a_while
+kill "$XVFB_PID"
+wait "$XVFB_PID" 2>/dev/null || true
+XVFB_PID=""
+ended_within 2
+[ "$EXIT_STATUS" -eq 1 ] || fail "display lost: exit status $EXIT_STATUS: $(cat "$WORK/app.log")"
+lines=$(grep -c "display" "$WORK/app.log" || true)
+[ "$lines" -eq 1 ] || fail "display lost: expected one line about it: $(cat "$WORK/app.log")"
+expect_complete_file "display lost"
+echo "PASS session_end"
