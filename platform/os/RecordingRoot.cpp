@@ -50,6 +50,34 @@ bool ExpandHome(std::string_view s, std::size_t& i, const std::string& home, std
   return true;
 }
 
+// Reads the double-quoted part that starts at s[i] into `out` and moves i
+// past its closing quote. False when it is not closed on the line or needs
+// more of the shell than $HOME.
+bool ReadDoubleQuoted(std::string_view s, std::size_t& i, const std::string& home,
+                      std::string& out) {
+  for (++i; i < s.size();) {
+    const char c = s[i];
+    if (c == '"') {
+      ++i;
+      return true;
+    }
+    if (c == '\\' && i + 1 < s.size() && kQuotedEscapes.find(s[i + 1]) != npos) {
+      out += s[i + 1];
+      i += 2;
+    } else if (c == '$') {
+      if (!ExpandHome(s, i, home, out)) {
+        return false;
+      }
+    } else if (c == '`') {
+      return false;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return false;
+}
+
 // The one shell word that is the value of an assignment, up to the end of
 // the line or a comment. Nothing when the shell would do more than assign a
 // plain string: expand another variable, run a command, or read on past the
@@ -64,33 +92,12 @@ std::optional<std::string> ParseValue(std::string_view s, const std::string& hom
   while (i < s.size() && !IsBlank(s[i])) {
     const char c = s[i];
     if (c == '"') {
-      ++i;
-      for (;;) {
-        if (i >= s.size()) {
-          return std::nullopt;
-        }
-        const char d = s[i];
-        if (d == '"') {
-          ++i;
-          break;
-        }
-        if (d == '\\' && i + 1 < s.size() && kQuotedEscapes.find(s[i + 1]) != npos) {
-          out += s[i + 1];
-          i += 2;
-        } else if (d == '$') {
-          if (!ExpandHome(s, i, home, out)) {
-            return std::nullopt;
-          }
-        } else if (d == '`') {
-          return std::nullopt;
-        } else {
-          out += d;
-          ++i;
-        }
+      if (!ReadDoubleQuoted(s, i, home, out)) {
+        return std::nullopt;
       }
     } else if (c == '\'') {
       const std::size_t close = s.find('\'', i + 1);
-      if (close == std::string_view::npos) {
+      if (close == npos) {
         return std::nullopt;
       }
       out.append(s.substr(i + 1, close - i - 1));
@@ -130,8 +137,8 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
-// An absolute path with its trailing slashes dropped; "/" stays "/" for
-// callers but is "" as a prefix, so "$HOME/x" never reads "//x".
+// An absolute path with its trailing slashes dropped ("/" stays "/");
+// nothing for an unset, empty or relative value.
 std::optional<std::string> AbsoluteFolder(const std::optional<std::string>& value) {
   if (!value || value->empty() || value->front() != '/') {
     return std::nullopt;
@@ -139,6 +146,7 @@ std::optional<std::string> AbsoluteFolder(const std::optional<std::string>& valu
   return WithoutTrailingSlashes(*value);
 }
 
+// A folder to put before "/name": "" for the root, so no path reads "//name".
 std::string AsPrefix(const std::string& folder) { return folder == "/" ? std::string() : folder; }
 
 std::optional<std::string> HomeFolder(const UserEnvironment& env) {
