@@ -149,6 +149,9 @@ record_into() {
   (cd "$HOME_DIR" && as_user "$PROGRAM") >"$WORK/app.log" 2>&1 &
   APP_PID=$!
   win=$(wait_window "$title")
+  # The desktop ties the window to its menu entry by the window's class.
+  xprop -id "$win" WM_CLASS | grep -q "\"$(entry StartupWMClass)\"\$" ||
+    fail "window class $(xprop -id "$win" WM_CLASS), desktop entry StartupWMClass=$(entry StartupWMClass)"
   sleep 0.5
   screenshot "$win" "$WORK/main.png"
   # The skin's steel-blue gradient, not the plain grey of Qt's own look, in
