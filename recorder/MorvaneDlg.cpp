@@ -4,6 +4,7 @@
 
 #include "app/AboutDlg.h"
 #include "platform/os/ProgramPath.h"
+#include "platform/os/RecordingRoot.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Resources.h"
 #include "recorder/Indicator.h"
@@ -29,6 +30,8 @@ CMorvaneDlg::CMorvaneDlg(CWnd* pParent) : CDialog(IDD_MORVANE_DIALOG, pParent) {
   const std::string path = os::ProgramFilePath();
   const auto separator = os::FindLastSeparator(path);
   m_strAppDir = separator == std::string::npos ? std::string() : path.substr(0, separator);
+  // The program folder or the user's videos folder, as the build chose.
+  m_strRecordingRoot = os::RecordingRoot(m_strAppDir);
 
   m_pSource = std::make_unique<CCaptureSource>();
   m_pDisplayFrame = CreateImageHeader(cv::Size(kFrameWidth, kFrameHeight), CV_8UC3);

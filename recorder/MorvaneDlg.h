@@ -107,6 +107,7 @@ class CMorvaneDlg : public CDialog {
   std::unique_ptr<ImageHeader> m_pDisplayFrame;  // 640x480, 8 bits, 3 channels
   cv::Mat m_pIndicator;                          // empty when there is no picture
   std::string m_strAppDir;                       // program folder, no trailing '/'
+  std::string m_strRecordingRoot;                // AVI/ goes here, no trailing '/'
   bool m_bRecording = false;
   // Frames of a device that does not deliver 640x480, scaled to that size;
   // made on first use and reused for every later frame.

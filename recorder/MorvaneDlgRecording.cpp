@@ -126,7 +126,7 @@ std::string CMorvaneDlg::BuildRecordingPath() {
 
   char date[32];
   std::snprintf(date, sizeof date, "%04d_%02d_%02d", year, month, day);
-  const std::string folder = m_strAppDir + "/AVI/" + date;
+  const std::string folder = m_strRecordingRoot + "/AVI/" + date;
   if (!os::IsDirectory(folder)) {
     CreateNestedFolder(folder);
   }

@@ -14,6 +14,7 @@ packages=(
   xvfb xdotool x11-utils x11-apps xauth
   ffmpeg
   imagemagick
+  dpkg-dev lintian desktop-file-utils appstream xdg-user-dirs
 )
 
 missing=()

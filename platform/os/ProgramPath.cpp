@@ -98,4 +98,13 @@ std::string ProgramFolder() {
   return path.substr(0, pos);
 }
 
+std::string ProgramDataFolder() {
+  const std::string folder = ProgramFolder();
+  const auto pos = FindLastSeparator(folder);
+  if (pos == std::string::npos) {
+    return {};
+  }
+  return folder.substr(0, pos) + "/share/morvane";
+}
+
 }  // namespace os

@@ -29,4 +29,11 @@ std::string::size_type FindLastSeparator(std::string_view path);
 // trailing separator; "" when the path holds no separator.
 std::string ProgramFolder();
 
+// The program's data folder, found from where the program is, as an
+// installed program's data is: share/morvane in the folder above the
+// program's folder (/usr/share/morvane for /usr/bin/morvane, and the same
+// inside a copy of that tree anywhere else). "" when the program's folder
+// has no folder above it.
+std::string ProgramDataFolder();
+
 }  // namespace os

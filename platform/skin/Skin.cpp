@@ -17,12 +17,15 @@ namespace {
 // not worth holding in memory to find that out.
 constexpr qint64 kMaxSkinBytes = 4 * 1024 * 1024;
 
+// The working folder, the program's folder, then the data folder an
+// installed program keeps its files in.
 std::vector<std::string> Candidates(const std::string& name) {
   std::vector<std::string> paths{name};
   if (name.front() != '/') {
-    const std::string folder = os::ProgramFolder();
-    if (!folder.empty()) {
-      paths.push_back(folder + "/" + name);
+    for (const std::string& folder : {os::ProgramFolder(), os::ProgramDataFolder()}) {
+      if (!folder.empty()) {
+        paths.push_back(folder + "/" + name);
+      }
     }
   }
   return paths;

@@ -10,8 +10,9 @@ namespace pictures {
 // 16-colour palette, silver background.
 cv::Mat MakeIndicator();
 
-// Icon 128: the application icon, 48x48.
-cv::Mat MakeIcon();
+// The application icon, `size` pixels square: icon 128 is the 48x48 one;
+// the desktop's icon theme gets it at 48, 128 and 256.
+cv::Mat MakeIcon(int size);
 
 // Bitmap 133: the square emblem at the bottom left, 96x96.
 cv::Mat MakeEmblem();

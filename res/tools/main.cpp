@@ -5,8 +5,26 @@
 #include "Bmp.h"
 #include "Pictures.h"
 
+#include <opencv2/imgcodecs.hpp>
+
 #include <cstdio>
 #include <string>
+
+namespace {
+
+cv::Mat MakeIcon48() { return pictures::MakeIcon(48); }
+
+// The application icon for the desktop's icon theme, as PNG files.
+bool WriteIconPngs(const std::string& folder) {
+  bool ok = true;
+  for (int size : {48, 128, 256}) {
+    const std::string path = folder + "/app-icon-" + std::to_string(size) + ".png";
+    ok = cv::imwrite(path, pictures::MakeIcon(size), {cv::IMWRITE_PNG_COMPRESSION, 9}) && ok;
+  }
+  return ok;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -20,7 +38,7 @@ int main(int argc, char** argv) {
     cv::Mat (*make)();
   };
   const Picture colour[] = {
-      {"icon128.bmp", MakeIcon},
+      {"icon128.bmp", MakeIcon48},
       {"bitmap133.bmp", MakeEmblem},
       {"bitmap134.bmp", MakeTitleBanner},
       {"bitmap136.bmp", MakeFilmBanner},
@@ -29,6 +47,7 @@ int main(int argc, char** argv) {
   for (const Picture& p : colour) {
     ok = WriteBmp24(folder + "/" + p.name, p.make()) && ok;
   }
+  ok = WriteIconPngs(folder) && ok;
   if (!ok) {
     std::fprintf(stderr, "could not write every picture into %s\n", folder.c_str());
     return 1;

@@ -124,25 +124,31 @@ TEST(ProgramPath, ProgramRemovedWhileRunningKeepsItsPath) {
   EXPECT_EQ(reportedFolder, dir.path());
 }
 
-TEST(ProgramPath, FolderIsCutAtTheLastSeparator) {
+TEST(ProgramPath, FolderIsCutAtTheLastSeparatorAndDataIsBesideIt) {
   struct Case {
     const char* program;
     const char* folder;
+    const char* data;  // share/morvane in the folder above the program's
   };
   const Case cases[] = {
-      {"/opt/morvane/morvane", "/opt/morvane"},
-      {"/morvane", ""},
-      {"morvane", ""},
-      {"", ""},
-      {"/opt/a\\b/morvane", "/opt/a\\b"},
-      {"C:\\Program Files\\morvane.exe", ""},
-      {"/录像 目录/程序", "/录像 目录"},
+      {"/opt/morvane/morvane", "/opt/morvane", "/opt/share/morvane"},
+      {"/usr/bin/morvane", "/usr/bin", "/usr/share/morvane"},
+      {"/tmp/root/usr/bin/morvane", "/tmp/root/usr/bin", "/tmp/root/usr/share/morvane"},
+      {"/bin/morvane", "/bin", "/share/morvane"},
+      {"/morvane", "", ""},
+      {"morvane", "", ""},
+      {"", "", ""},
+      {"/opt/a\\b/morvane", "/opt/a\\b", "/opt/share/morvane"},
+      {"/opt/a\\b/bin/morvane", "/opt/a\\b/bin", "/opt/a\\b/share/morvane"},
+      {"C:\\Program Files\\morvane.exe", "", ""},
+      {"/录像 目录/程序", "/录像 目录", "/share/morvane"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
     os::SetProgramFilePathForTesting(c.program);
     EXPECT_EQ(os::ProgramFilePath(), c.program);
     EXPECT_EQ(os::ProgramFolder(), c.folder);
+    EXPECT_EQ(os::ProgramDataFolder(), c.data);
   }
   os::ClearProgramFilePathForTesting();
   EXPECT_EQ(os::ProgramFilePath(), fs::read_symlink("/proc/self/exe").string());

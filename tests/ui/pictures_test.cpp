@@ -7,6 +7,8 @@
 #include <QRect>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -138,6 +140,60 @@ TEST_F(IndicatorPicture, OnlyTheBackgroundHasRed192) {
     }
   }
   EXPECT_EQ(ball, QRect(QPoint(9, 10), QPoint(24, 24)));
+}
+
+// The icon the desktop's icon theme gets, kept beside the sources (not
+// compiled in): the same design as icon 128 at 48, 128 and 256 pixels.
+QImage ThemeIcon(int size) {
+  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                    "res" / "images" / ("app-icon-" + std::to_string(size) + ".png");
+  return QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+// Mean difference of the colour channels, 0 to 255.
+double MeanDifference(const QImage& a, const QImage& b) {
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+             std::abs(p.blue() - q.blue());
+    }
+  }
+  return sum / (3.0 * a.width() * a.height());
+}
+
+// Mean squared difference of horizontally neighbouring pixels: a sharp edge
+// counts in full, the same edge blurred over w pixels about 1/w of that.
+double EdgeEnergy(const QImage& image) {
+  double sum = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 1; x < image.width(); ++x) {
+      const QColor p = image.pixelColor(x - 1, y), q = image.pixelColor(x, y);
+      for (const int d : {p.red() - q.red(), p.green() - q.green(), p.blue() - q.blue()}) {
+        sum += d * d;
+      }
+    }
+  }
+  return sum / (3.0 * image.width() * image.height());
+}
+
+TEST(ThemeIcons, AreIcon128DrawnAtEachSize) {
+  const QImage icon = QImage(":/res/images/icon128.bmp").convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(icon.size(), QSize(48, 48));
+  EXPECT_EQ(ThemeIcon(48), icon) << "the 48-pixel theme icon is icon 128 itself";
+  for (int size : {128, 256}) {
+    SCOPED_TRACE(size);
+    const QImage large = ThemeIcon(size);
+    ASSERT_EQ(large.size(), QSize(size, size));
+    const QImage shrunk = large.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(MeanDifference(shrunk, icon), 6.0) << "not the same design";
+    // Drawn at its size, not enlarged: its edges are a pixel or two wide
+    // where icon 128 enlarged smoothly has them spread over several.
+    const QImage enlarged =
+        icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_GT(EdgeEnergy(large), 2 * EdgeEnergy(enlarged)) << "a small picture enlarged";
+  }
 }
 
 }  // namespace

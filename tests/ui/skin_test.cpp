@@ -35,6 +35,8 @@ class LoadSkinTest : public ::testing::Test {
     ASSERT_TRUE(m_dir.isValid());
     ASSERT_TRUE(QDir(m_dir.path()).mkpath("work"));
     ASSERT_TRUE(QDir(m_dir.path()).mkpath("program"));
+    // The data folder of a program in "program": share/morvane above it.
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("share/morvane"));
     m_oldWorkingFolder = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(m_dir.filePath("work")));
     os::SetProgramFilePathForTesting(m_dir.filePath("program/morvane").toStdString());
@@ -66,14 +68,17 @@ class LoadSkinTest : public ::testing::Test {
   QString m_oldSheet;
 };
 
-TEST_F(LoadSkinTest, FirstUsableFileWinsWorkingFolderBeforeProgramFolder) {
+TEST_F(LoadSkinTest, FirstUsableFileWinsWorkingFolderThenProgramFolderThenDataFolder) {
   const QByteArray work = "QDialog { background: #111111; }";
   const QByteArray program = "QDialog { background: #222222; }";
+  const QByteArray data = "QDialog { background: #333333; }";
   struct Case {
     const char* what;
     std::optional<QByteArray> inWork, inProgram;
     bool workIsFolder;
     std::optional<QByteArray> applied;  // none: nothing changes
+    std::optional<QByteArray> inData = {};
+    bool programIsFolder = false;
   };
   const Case cases[] = {
       {"only in the working folder", work, {}, false, work},
@@ -84,19 +89,34 @@ TEST_F(LoadSkinTest, FirstUsableFileWinsWorkingFolderBeforeProgramFolder) {
       {"only blanks, nowhere else", QByteArray(" \n\t\n"), {}, false, {}},
       {"a folder of that name in the working folder", {}, program, true, program},
       {"a folder of that name and nothing else", {}, {}, true, {}},
+      {"only in the data folder", {}, {}, false, data, data},
+      {"in all three", work, program, false, work, data},
+      {"in the program and data folders", {}, program, false, program, data},
+      {"in the working and data folders", work, {}, false, work, data},
+      {"blanks in the working and program folders", QByteArray(" "), QByteArray("\n"), false, data,
+       data},
+      {"a folder of that name in the program folder", {}, {}, false, data, data, true},
+      {"empty in the data folder, nowhere else", {}, {}, false, {}, QByteArray()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Clear("work");
     Clear("program");
+    Clear("share/morvane");
     if (c.inWork) {
       Write("work", *c.inWork);
     }
     if (c.inProgram) {
       Write("program", *c.inProgram);
     }
+    if (c.inData) {
+      Write("share/morvane", *c.inData);
+    }
     if (c.workIsFolder) {
       QDir(m_dir.filePath("work")).mkpath(kSkinName);
+    }
+    if (c.programIsFolder) {
+      QDir(m_dir.filePath("program")).mkpath(kSkinName);
     }
     qApp->setStyleSheet(kBefore);
 
