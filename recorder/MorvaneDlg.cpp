@@ -3,6 +3,7 @@
 #include "recorder/MorvaneDlg.h"
 
 #include "app/AboutDlg.h"
+#include "platform/media/avi/RecordingScan.h"
 #include "platform/os/ProgramPath.h"
 #include "platform/os/RecordingRoot.h"
 #include "platform/ui/Menu.h"
@@ -32,6 +33,9 @@ CMorvaneDlg::CMorvaneDlg(CWnd* pParent) : CDialog(IDD_MORVANE_DIALOG, pParent) {
   m_strAppDir = separator == std::string::npos ? std::string() : path.substr(0, separator);
   // The program folder or the user's videos folder, as the build chose.
   m_strRecordingRoot = os::RecordingRoot(m_strAppDir);
+  m_repair = std::jthread([root = m_strRecordingRoot](std::stop_token stop) {
+    media::avi::RepairInterruptedRecordings(root, stop);
+  });
 
   m_pSource = std::make_unique<CCaptureSource>();
   m_pDisplayFrame = CreateImageHeader(cv::Size(kFrameWidth, kFrameHeight), CV_8UC3);
@@ -109,6 +113,11 @@ void CMorvaneDlg::OnEndSession(BOOL bEnding) {
   if (m_pSource) {
     m_pSource->m_pCamera->Close();
     m_pSource->m_bDeviceOpen = false;
+  }
+  // A repair under way keeps its cut file as it was, for the next start.
+  m_repair.request_stop();
+  if (m_repair.joinable()) {
+    m_repair.join();
   }
   EndDialog(IDCANCEL);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <opencv2/core.hpp>
 #include <string>
+#include <thread>
 
 #include "capture/CaptureSource.h"
 #include "platform/os/FreeSpace.h"
@@ -118,6 +119,9 @@ class CMorvaneDlg : public CDialog {
   // The pixels under the indicator while it is drawn in the displayed frame.
   cv::Mat m_indicatorUnder;
   bool m_bIndicatorDrawn = false;
+  // Rebuilds the recordings a crash or kill -9 cut short, off this thread;
+  // asked to stop and joined when the window ends. Last, so it goes first.
+  std::jthread m_repair;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -4,7 +4,8 @@
 # 2 s, the display server dying ends it with status 1 and one line on
 # stderr; in every case without an abort, and with the recording's file
 # complete: its index read by ffprobe, its duration its frames at 25 a
-# second, its frame numbers increasing.
+# second, its frame numbers increasing. After kill -9 the file is cut; the
+# next start repairs it in place.
 . "$(dirname "$0")/lib.bash"
 
 [ -x "$CHECK" ] || fail "$CHECK is missing: build the recording-check target"
@@ -75,4 +76,32 @@ ended_within 2
 lines=$(grep -c "display" "$WORK/app.log" || true)
 [ "$lines" -eq 1 ] || fail "display lost: expected one line about it: $(cat "$WORK/app.log")"
 expect_complete_file "display lost"
+
+# kill -9: nothing runs, the file is cut where the writer's last block
+# ended (its blocks are 256 KiB, about 97 frames of the test picture). The
+# next start rebuilds it.
+start_xvfb
+record_a_while
+recorded=$(now)
+sleep 6
+killed=$(now)
+kill -KILL "$APP_PID"
+wait_exit
+written=$(awk -v a="$recorded" -v b="$killed" 'BEGIN { printf "%d", (b - a + 4) * 25 }')
+format=$(probe -show_entries format=duration:stream=nb_frames)
+[ -z "$(value duration "$format" | grep -v N/A)" ] || echo "note: the cut file has a duration already"
+start_program
+for _ in $(seq 100); do
+  grep -q "morvane: repaired" "$WORK/app.log" && break
+  sleep 0.1
+done
+grep -q "morvane: repaired $AVI" "$WORK/app.log" || fail "no repair: $(cat "$WORK/app.log")"
+find_main_window
+press "$win" Escape
+wait_exit
+EXIT_STATUS=0 ELAPSED=0
+expect_complete_file "kill -9, repaired"
+kept=$(value frames "$("$CHECK" "$AVI")")
+[ "$kept" -ge $((written - 110)) ] || fail "kept $kept of about $written frames"
+echo "kill -9: about $written frames written, $kept kept after the repair"
 echo "PASS session_end"

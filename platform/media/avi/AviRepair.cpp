@@ -199,7 +199,8 @@ std::string FolderOf(const std::string& path) {
 
 // Copies every readable packet of the cut file (open as `fd`) into the
 // temporary, completes it and puts it in the file's place.
-RepairResult Rebuild(int fd, const struct stat& original, const std::string& path) {
+RepairResult Rebuild(int fd, const struct stat& original, const std::string& path,
+                     const std::stop_token& stop) {
   InputFile input{fd, 0, int64_t(original.st_size), 0};
   IoPtr inIo = MakeIo(&input, false);
   AVFormatContext* rawIn = avformat_alloc_context();
@@ -267,6 +268,10 @@ RepairResult Rebuild(int fd, const struct stat& original, const std::string& pat
   // it ends where the data does, and a chunk cut short at the end is not
   // returned, so the frames before it stay.
   while ((err = av_read_frame(in.get(), packet.get())) >= 0) {
+    if (stop.stop_requested()) {
+      av_packet_unref(packet.get());
+      return Result(RepairCode::kStopped);
+    }
     // The chunk the writer was in the middle of: only part of it reached
     // the disk, and a partial frame would decode to a damaged picture.
     if (packet->flags & AV_PKT_FLAG_CORRUPT) {
@@ -343,7 +348,7 @@ bool IsRepairTemporaryName(const std::string& name, std::string* recording) {
   return true;
 }
 
-RepairResult RepairRecording(const std::string& path) {
+RepairResult RepairRecording(const std::string& path, std::stop_token stop) {
   os::FileLock lock = os::FileLock::Acquire(path);
   if (!lock.Held()) {
     if (lock.Error() == EWOULDBLOCK) return Result(RepairCode::kBusy, "locked");
@@ -377,7 +382,7 @@ RepairResult RepairRecording(const std::string& path) {
       break;
   }
   const QuietLog quiet;
-  return Rebuild(lock.Fd(), locked, path);
+  return Rebuild(lock.Fd(), locked, path, stop);
 }
 
 const char* RepairCodeName(RepairCode code) {
@@ -394,6 +399,8 @@ const char* RepairCodeName(RepairCode code) {
       return "not an AVI";
     case RepairCode::kFailed:
       return "failed";
+    case RepairCode::kStopped:
+      return "stopped";
   }
   return "?";
 }

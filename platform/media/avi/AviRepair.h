@@ -11,6 +11,7 @@
 // complete one, one that is not an AVI, or one with no frame to keep.
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 namespace media::avi {
@@ -22,6 +23,7 @@ enum class RepairCode {
   kNothingToKeep,  // no frame can be read from it (0 bytes, cut inside its headers): left as is
   kNotAvi,         // not an AVI: left as it is
   kFailed,         // the rebuild failed (read or write error, no space): the cut file is kept
+  kStopped,        // asked to stop before the rebuild was done: the cut file is kept
 };
 
 struct RepairResult {
@@ -34,8 +36,10 @@ struct RepairResult {
 
 // Takes the file's lock (without waiting), checks it, and rebuilds it when
 // it was cut. A temporary that an interrupted repair of this file left
-// behind is removed first. Safe on any thread, alongside a recording.
-RepairResult RepairRecording(const std::string& path);
+// behind is removed first. Safe on any thread, alongside a recording. A
+// stop asked through `stop` ends a rebuild within a packet, leaving the cut
+// file as it was.
+RepairResult RepairRecording(const std::string& path, std::stop_token stop = {});
 
 // The temporary a repair of `path` writes to, in the same folder: its name
 // starts with '.' and ends in ".repair", so it is never taken for a

@@ -35,9 +35,10 @@ std::vector<fs::directory_entry> Entries(const fs::path& folder) {
 
 }  // namespace
 
-std::vector<ScanEntry> ScanRecordings(const std::string& root) {
+std::vector<ScanEntry> ScanRecordings(const std::string& root, std::stop_token stop) {
   std::vector<ScanEntry> found;
   for (const fs::directory_entry& day : Entries(fs::path(root) / "AVI")) {
+    if (stop.stop_requested()) break;
     std::error_code error;
     if (!day.is_directory(error)) continue;
     for (const fs::directory_entry& file : Entries(day.path())) {
@@ -55,15 +56,16 @@ std::vector<ScanEntry> ScanRecordings(const std::string& root) {
       }
       if (!EndsWith(name, ".avi")) continue;
       const std::string path = file.path().string();
-      found.push_back({path, RepairRecording(path)});
+      if (stop.stop_requested()) break;
+      found.push_back({path, RepairRecording(path, stop)});
     }
   }
   return found;
 }
 
-int RepairInterruptedRecordings(const std::string& root) {
+int RepairInterruptedRecordings(const std::string& root, std::stop_token stop) {
   int repaired = 0;
-  for (const ScanEntry& entry : ScanRecordings(root)) {
+  for (const ScanEntry& entry : ScanRecordings(root, stop)) {
     const RepairResult& r = entry.result;
     if (r.code == RepairCode::kRepaired) {
       ++repaired;
