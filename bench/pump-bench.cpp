@@ -48,8 +48,10 @@
 #include <opencv2/videoio.hpp>
 
 #include "bench/BenchTimes.h"
+#include "bench/BenchWindow.h"
 #include "platform/media/virtual/TestPattern.h"
 #include "platform/os/ProgramPath.h"
+#include "platform/os/UniqueFd.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
 #include "recorder/MorvaneDlg.h"
@@ -115,48 +117,6 @@ long MaxRssKb() {
   rusage usage{};
   return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : -1;
 }
-
-// A fresh folder under the system's temporary folder, removed with
-// everything in it when this goes, unless kept.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::error_code error;
-    std::string pattern =
-        (std::filesystem::temp_directory_path(error) / "pump-bench-XXXXXX").string();
-    if (!error && mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code error;
-    if (!m_path.empty() && !m_keep) std::filesystem::remove_all(m_path, error);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& Path() const { return m_path; }
-  void Keep() { m_keep = true; }
-
- private:
-  std::string m_path;
-  bool m_keep = false;
-};
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : m_fd(fd) {}
-  ~UniqueFd() { Reset(); }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int Get() const { return m_fd; }
-  void Reset() {
-    if (m_fd >= 0) close(m_fd);
-    m_fd = -1;
-  }
-
- private:
-  int m_fd;
-};
 
 // Times the event loop's own work: the events delivered at one nesting
 // depth, so a paint sent from within an update counts once.
@@ -408,8 +368,8 @@ EncodeResult TimeFfmpeg(const std::vector<cv::Mat>& pictures, int frames,
   EncodeResult result;
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return result;
-  UniqueFd readEnd(ends[0]);
-  UniqueFd writeEnd(ends[1]);
+  os::UniqueFd readEnd(ends[0]);
+  os::UniqueFd writeEnd(ends[1]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -493,7 +453,7 @@ int main(int argc, char** argv) {
   // A dead ffmpeg must end the feeding with an error, not the benchmark.
   signal(SIGPIPE, SIG_IGN);
 
-  ScratchFolder scratch;
+  bench::ScratchFolder scratch("pump-bench");
   if (scratch.Path().empty()) {
     std::fprintf(stderr, "cannot make a scratch folder\n");
     return 1;
@@ -505,16 +465,11 @@ int main(int argc, char** argv) {
   const std::string cameras =
       std::string(kCameraName) + ":YUYV:640x480@" + std::to_string(kCameraFps);
   setenv("MORVANE_VIRTUAL_CAMERAS", cameras.c_str(), 1);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  bench::UseOffscreenUnlessNamed();
 
   BenchApplication application(argc, argv);
   CWinApp app;
-  AfxSetResourceHandle(&ProgramResources());
-  // A message box would wait for a person; print it instead.
-  AfxSetMessageBoxHandler([](const MessageBoxRequest& box) {
-    std::fprintf(stderr, "message box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
-    return IDOK;
-  });
+  bench::UseProgramResourcesAndPrintBoxes();
 
   const PumpResult pump = RunPump(application, options);
   if (!pump.frameTicks.empty()) ReportPump(pump);

@@ -3,14 +3,14 @@
 // frames a second that stops delivering after 50 frames for 5 s. The
 // window's own 40 ms timer drives the pump. The benchmark times every
 // timer message the window handles (how long the user-interface thread is
-// held), counts the ticks in each second, and every 10 ms posts an event
-// to the window's thread and times how long it waits to be served, as a
-// key press would wait.
+// held), the ticks per second, and, from a thread of its own every 10 ms,
+// posts an event to the window's thread and times how long it waits to be
+// served, as a key press would wait.
 //
 //   stall-bench [--stall-ms MS]
 //
 // Figures are given for the time the camera delivers and for the stall
-// apart; the recording's frames per second of clock time close the report.
+// apart.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,14 +18,17 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchTimes.h"
+#include "bench/BenchWindow.h"
 #include "platform/os/ProgramPath.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
@@ -124,29 +127,33 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const std::string folder =
-      (std::filesystem::temp_directory_path() / ("stall-bench-" + std::to_string(getpid())))
-          .string();
-  std::filesystem::create_directories(folder);
-  os::SetProgramFilePathForTesting(folder + "/morvane");
+  bench::ScratchFolder scratch("stall-bench");
+  if (scratch.Path().empty()) {
+    std::fprintf(stderr, "cannot make a scratch folder\n");
+    return 1;
+  }
+  os::SetProgramFilePathForTesting(scratch.Path() + "/morvane");
   const std::string cameras =
       "stall:::stall=" + std::to_string(kFramesBeforeStall) + ",stallms=" + std::to_string(stallMs);
   setenv("MORVANE_VIRTUAL_CAMERAS", cameras.c_str(), 1);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  bench::UseOffscreenUnlessNamed();
 
   QApplication application(argc, argv);
   CWinApp app;
-  AfxSetResourceHandle(&ProgramResources());
-  AfxSetMessageBoxHandler([](const MessageBoxRequest& box) {
-    std::fprintf(stderr, "message box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
-    return IDOK;
-  });
+  bench::UseProgramResourcesAndPrintBoxes();
 
   StallDlg dlg;
   Responder responder;
-  QTimer poster;
-  QObject::connect(&poster, &QTimer::timeout,
-                   [&] { QCoreApplication::postEvent(&responder, new StampedEvent); });
+  // Posted from a thread of its own, as input comes from the display
+  // server: an event posted while a tick holds the thread waits for it.
+  std::atomic<bool> posting{false};
+  std::thread poster([&] {
+    while (!posting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (posting) {
+      QCoreApplication::postEvent(&responder, new StampedEvent);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
   Clock::time_point stallStart{}, stallEnd{};
   const double runSeconds = kFramesBeforeStall / 25.0 + stallMs / 1000.0 + kAfterStallSeconds;
 
@@ -163,9 +170,9 @@ int main(int argc, char** argv) {
     dlg.SetButtonState(StallDlg::WindowState::CameraOpen);
     dlg.OnStartRecording();
     dlg.SetTimer(0, 40, nullptr);
-    poster.start(10);
+    posting = true;
     QTimer::singleShot(int(runSeconds * 1000), [&] {
-      poster.stop();
+      posting = false;
       dlg.KillTimer(0);
       dlg.OnStopRecording();
       dlg.EndDialog(IDCANCEL);
@@ -173,6 +180,9 @@ int main(int argc, char** argv) {
   });
   const Clock::time_point begin = Clock::now();
   dlg.DoModal();
+  posting = false;
+  poster.join();
+  QCoreApplication::removePostedEvents(&responder);
   const double seconds = Ms(Clock::now() - begin) / 1000;
 
   // The stall: the longest run of ticks without a new frame.
@@ -210,7 +220,5 @@ int main(int argc, char** argv) {
   Report("ticks while the camera stalls", stalled);
   Report("posted events served while the camera delivers", waitsDelivering);
   Report("posted events served while the camera stalls", waitsStalled);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
   return 0;
 }

@@ -11,16 +11,9 @@
 run_from_work
 start_xvfb
 
-now() { date +%s.%N; }
-
 # --- Unplugged during a recording, plugged in again ---------------------------
 export MORVANE_VIRTUAL_CAMERAS="Plug:::gone=150,back=3000"
-start_program
-find_main_window
-open_camera_unlimited
-expect_live_preview
-press "$win" space
-wait_recording_file
+start_recording
 
 # The camera goes 150 frames after its stream started; the box follows.
 gone=""
@@ -36,21 +29,8 @@ awk -v d="$delay" 'BEGIN { exit !(d <= 1.0) }' || fail "the box came $delay s af
 press "$box" Return
 wait_no_window "关闭摄像机"
 
-# Complete: ffprobe reads the duration and the frame count from the file's
-# headers and index, without decoding it.
-format=$(probe -show_entries format=duration:stream=nb_frames)
-duration=$(value duration "$format")
-indexed=$(value nb_frames "$format")
-summary=$("$CHECK" "$AVI") || fail "recording-check could not read $AVI"
-frames=$(value frames "$summary")
-[ "$frames" -ge 50 ] || fail "only $frames frames before the unplug"
-[ "$indexed" = "$frames" ] || fail "the index says $indexed frames, $frames decode"
-awk -v d="$duration" -v f="$frames" 'BEGIN { exit !(d + 0 > 0 && (d - f / 25) ^ 2 < 0.0001) }' ||
-  fail "duration $duration for $frames frames"
-[ "$(value backwards "$summary")" = 0 ] || fail "frame numbers went backwards: $summary"
-[ "$(value codes_read "$summary")" = "$frames" ] || fail "frames without a readable code: $summary"
-[ "$(value indicator_frames "$summary")" = 0 ] || fail "the red ball reached the file: $summary"
-echo "unplugged: box after $delay s, $frames frames kept, $duration s"
+expect_complete_file "unplugged"
+echo "unplugged: box after $delay s, $FRAMES frames kept, $DURATION s"
 
 # Back 3 s after it went: "打开相机" (which has the focus) lists and opens it.
 while awk -v a="$gone" -v b="$(now)" 'BEGIN { exit !(b - a < 3.3) }'; do sleep 0.1; done

@@ -19,15 +19,9 @@ if ! mount -t tmpfs -o size=150m tmpfs "$WORK/AVI" 2>"$WORK/mount.log"; then
 fi
 MOUNTED="$WORK/AVI"
 export MORVANE_VIRTUAL_CAMERAS=1
-now() { date +%s.%N; }
 
 start_xvfb
-start_program
-find_main_window
-open_camera_unlimited
-expect_live_preview
-press "$win" space
-wait_recording_file
+start_recording
 wait_growth "$AVI" 10
 
 # Another program takes every byte left, faster than the once-a-second check.

@@ -243,3 +243,37 @@ wait_recording_file() {
 # key=value output of ffprobe on the recording ($AVI) and of recording-check.
 probe() { ffprobe -v error "$@" -of default=nw=1 "$AVI"; }
 value() { sed -n "s/^$1=//p" <<<"$2" | head -n 1; }
+
+# Starts the program, opens the camera with no length limit, waits for the
+# live preview and starts recording; sets win and AVI.
+start_recording() {
+  start_program
+  find_main_window
+  open_camera_unlimited
+  expect_live_preview
+  press "$win" space
+  wait_recording_file
+}
+
+now() { date +%s.%N; }
+
+# The recording ($AVI) is complete and whole: ffprobe reads its frame count
+# and duration from its headers and index, without decoding; the duration
+# is its frames at 25 a second; every frame carries a readable number, none
+# lower than the one before, none with the red ball. Sets FRAMES and
+# DURATION; $1 names the case in failures.
+expect_complete_file() {
+  local format indexed summary
+  format=$(probe -show_entries format=duration:stream=nb_frames)
+  DURATION=$(value duration "$format")
+  indexed=$(value nb_frames "$format")
+  summary=$("$CHECK" "$AVI") || fail "$1: recording-check could not read $AVI"
+  FRAMES=$(value frames "$summary")
+  [ "$FRAMES" -ge 25 ] || fail "$1: only $FRAMES frames"
+  [ "$indexed" = "$FRAMES" ] || fail "$1: the index says '$indexed' frames, $FRAMES decode"
+  awk -v d="$DURATION" -v f="$FRAMES" 'BEGIN { exit !(d + 0 > 0 && (d - f / 25) ^ 2 < 0.0001) }' ||
+    fail "$1: duration '$DURATION' for $FRAMES frames"
+  [ "$(value codes_read "$summary")" = "$FRAMES" ] || fail "$1: frames without a number: $summary"
+  [ "$(value backwards "$summary")" = 0 ] || fail "$1: frame numbers went backwards: $summary"
+  [ "$(value indicator_frames "$summary")" = 0 ] || fail "$1: the red ball reached the file"
+}

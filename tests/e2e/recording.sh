@@ -54,18 +54,11 @@ expect_live_preview
 [ "$(region_red "$SHOT" "$INDICATOR")" -lt 20 ] || fail "recording indicator shown before recording"
 
 # The focus has moved to "开始录像".
-shopt -s nullglob
 before=$(date +%Y%m%d%H%M%S)
 start=$(date +%s)
 press "$win" space
-for _ in $(seq 100); do
-  files=("$WORK"/AVI/*/*.avi)
-  [ ${#files[@]} -gt 0 ] && break
-  sleep 0.1
-done
-[ ${#files[@]} -eq 1 ] || fail "expected one recording under $WORK/AVI, found ${#files[@]}"
+wait_recording_file
 after=$(date +%Y%m%d%H%M%S)
-AVI=${files[0]}
 wait_growth "$AVI" 10
 
 # While recording the red ball blinks in the preview (8 of every 25 frames).

@@ -12,17 +12,10 @@
 run_from_work
 export MORVANE_VIRTUAL_CAMERAS=1
 
-now() { date +%s.%N; }
-
 # Starts the program, opens the camera and records for about 4 s.
 record_a_while() {
   rm -rf "$WORK/AVI"
-  start_program
-  find_main_window
-  open_camera_unlimited
-  expect_live_preview
-  press "$win" space
-  wait_recording_file
+  start_recording
   sleep 4
 }
 
@@ -39,22 +32,12 @@ ended_within() {
   wait_exit
 }
 
-expect_complete_file() {
-  local format duration indexed summary frames
-  format=$(probe -show_entries format=duration:stream=nb_frames)
-  duration=$(value duration "$format")
-  indexed=$(value nb_frames "$format")
-  summary=$("$CHECK" "$AVI") || fail "recording-check could not read $AVI"
-  frames=$(value frames "$summary")
-  [ "$frames" -ge 25 ] || fail "$1: only $frames frames"
-  [ "$indexed" = "$frames" ] || fail "$1: the index says '$indexed' frames, $frames decode"
-  awk -v d="$duration" -v f="$frames" 'BEGIN { exit !(d + 0 > 0 && (d - f / 25) ^ 2 < 0.0001) }' ||
-    fail "$1: duration '$duration' for $frames frames"
-  [ "$(value backwards "$summary")" = 0 ] || fail "$1: frame numbers went backwards: $summary"
-  [ "$(value indicator_frames "$summary")" = 0 ] || fail "$1: the red ball reached the file"
+# The file is complete and the program did not abort.
+expect_saved() {
+  expect_complete_file "$1"
   ! grep -q "terminate called\|Aborted\|cv::Exception" "$WORK/app.log" ||
     fail "$1: $(cat "$WORK/app.log")"
-  echo "$1: ended in $ELAPSED s with status $EXIT_STATUS, $frames frames, $duration s"
+  echo "$1: ended in $ELAPSED s with status $EXIT_STATUS, $FRAMES frames, $DURATION s"
 }
 
 start_xvfb
@@ -63,7 +46,7 @@ for signal in TERM INT HUP; do
   kill -"$signal" "$APP_PID"
   ended_within 2
   [ "$EXIT_STATUS" -eq 0 ] || fail "SIG$signal: exit status $EXIT_STATUS: $(cat "$WORK/app.log")"
-  expect_complete_file "SIG$signal"
+  expect_saved "SIG$signal"
 done
 
 # The display goes away.
@@ -75,7 +58,7 @@ ended_within 2
 [ "$EXIT_STATUS" -eq 1 ] || fail "display lost: exit status $EXIT_STATUS: $(cat "$WORK/app.log")"
 lines=$(grep -c "display" "$WORK/app.log" || true)
 [ "$lines" -eq 1 ] || fail "display lost: expected one line about it: $(cat "$WORK/app.log")"
-expect_complete_file "display lost"
+expect_saved "display lost"
 
 # kill -9: nothing runs, the file is cut where the writer's last block
 # ended (its blocks are 256 KiB, about 97 frames of the test picture). The
@@ -100,8 +83,7 @@ find_main_window
 press "$win" Escape
 wait_exit
 EXIT_STATUS=0 ELAPSED=0
-expect_complete_file "kill -9, repaired"
-kept=$(value frames "$("$CHECK" "$AVI")")
-[ "$kept" -ge $((written - 110)) ] || fail "kept $kept of about $written frames"
-echo "kill -9: about $written frames written, $kept kept after the repair"
+expect_saved "kill -9, repaired"
+[ "$FRAMES" -ge $((written - 110)) ] || fail "kept $FRAMES of about $written frames"
+echo "kill -9: about $written frames written, $FRAMES kept after the repair"
 echo "PASS session_end"

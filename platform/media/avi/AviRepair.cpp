@@ -19,6 +19,7 @@ extern "C" {
 #include "platform/media/avi/AviCheck.h"
 #include "platform/media/avi/QuietLog.h"
 #include "platform/os/FileLock.h"
+#include "platform/os/UniqueFd.h"
 
 namespace media::avi {
 namespace {
@@ -40,28 +41,6 @@ RepairResult Result(RepairCode code, std::string detail = {}) {
   result.detail = std::move(detail);
   return result;
 }
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : m_fd(fd) {}
-  ~UniqueFd() { Reset(); }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int Get() const { return m_fd; }
-  // Closes now and reports close()'s own failure (a late write error).
-  bool Close() {
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd < 0 || close(fd) == 0;
-  }
-  void Reset() {
-    if (m_fd >= 0) close(m_fd);
-    m_fd = -1;
-  }
-
- private:
-  int m_fd;
-};
 
 // The temporary file, removed unless the repair handed it over.
 class TemporaryFile {
@@ -219,7 +198,7 @@ RepairResult Rebuild(int fd, const struct stat& original, const std::string& pat
   std::unique_ptr<AVFormatContext, InputDeleter> in(rawIn);
 
   const std::string temporaryPath = RepairTemporaryPath(path);
-  UniqueFd outFd(
+  os::UniqueFd outFd(
       open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
   if (outFd.Get() < 0)
     return Result(RepairCode::kFailed, "open " + temporaryPath + ": " + ErrnoText(errno));
@@ -324,7 +303,7 @@ RepairResult Rebuild(int fd, const struct stat& original, const std::string& pat
   RepairResult result = Result(RepairCode::kRepaired);
   result.frames = frames;
   // The rename itself reaches the disk with the folder.
-  UniqueFd folder(open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  os::UniqueFd folder(open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() < 0 || fsync(folder.Get()) != 0)
     result.detail = "fsync " + FolderOf(path) + ": " + ErrnoText(errno);
   return result;
