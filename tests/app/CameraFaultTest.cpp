@@ -203,7 +203,11 @@ TEST_F(CameraFaultTest, TheRecordingKeepsTheClocksPaceAtAnyCameraRate) {
     const Recording recording = ReadBack(files[0]);
     const Pace pace = PaceOf(recording);
     EXPECT_EQ(pace.frames, 250) << "10 s by the clock, 10 s at 25 frames a second";
-    EXPECT_NEAR(pace.repeats, c.repeats, 2);
+    if (c.repeats == 0) {
+      EXPECT_EQ(pace.repeats, 0) << "locked to the camera: no frame twice";
+    } else {
+      EXPECT_NEAR(pace.repeats, c.repeats, 2);
+    }
     EXPECT_EQ(pace.backwards, 0);
     EXPECT_EQ(recording.framesWithIndicator, 0) << "repeats included";
   }
