@@ -22,6 +22,10 @@ constexpr uint32_t MakeFourCC(char a, char b, char c, char d) {
 constexpr uint32_t kPixYUYV = MakeFourCC('Y', 'U', 'Y', 'V');   // 4:2:2, 2 bytes a pixel
 constexpr uint32_t kPixMJPG = MakeFourCC('M', 'J', 'P', 'G');   // motion JPEG
 constexpr uint32_t kPixBGR24 = MakeFourCC('B', 'G', 'R', '3');  // blue, green, red; top row first
+// 4:2:0, a luma plane then the chroma at half size each way: interleaved
+// (NV12) or as two planes, blue difference first (YU12, also called I420).
+constexpr uint32_t kPixNV12 = MakeFourCC('N', 'V', '1', '2');
+constexpr uint32_t kPixYU12 = MakeFourCC('Y', 'U', '1', '2');
 
 struct VideoFormat {
   uint32_t fourcc = 0;

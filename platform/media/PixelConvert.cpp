@@ -45,6 +45,41 @@ bool FromYuyv(const VideoFormat& in, const uint8_t* src, size_t srcBytes, uint8_
   return true;
 }
 
+// NV12 or YU12: the luma plane of `stride`-byte lines, then the chroma
+// (NV12: one interleaved plane of `stride`-byte lines; YU12: two planes of
+// half-length lines). OpenCV converts the planes laid out without padding.
+bool FromYuv420(const VideoFormat& in, const uint8_t* src, size_t srcBytes, uint8_t* dst) {
+  if (in.width % 2 != 0 || in.height % 2 != 0) return false;  // chroma covers 2x2 pixels
+  const size_t width = size_t(in.width);
+  const size_t height = size_t(in.height);
+  const size_t stride = in.bytesPerLine ? in.bytesPerLine : width;
+  if (stride < width || srcBytes < stride * height * 3 / 2) return false;
+  const cv::Mat packed = [&] {
+    if (stride == width)
+      return cv::Mat(int(height * 3 / 2), in.width, CV_8UC1, const_cast<uint8_t*>(src));
+    // Rows padded by the driver: the planes without their padding.
+    cv::Mat planes(int(height * 3 / 2), in.width, CV_8UC1);
+    for (size_t y = 0; y < height; ++y) std::memcpy(planes.ptr(int(y)), src + y * stride, width);
+    const uint8_t* chroma = src + stride * height;
+    uint8_t* out = planes.ptr(int(height));
+    if (in.fourcc == kPixNV12) {
+      for (size_t y = 0; y < height / 2; ++y)
+        std::memcpy(out + y * width, chroma + y * stride, width);
+    } else {
+      for (size_t y = 0; y < height; ++y)  // both half planes, line after line
+        std::memcpy(out + y * (width / 2), chroma + y * (stride / 2), width / 2);
+    }
+    return planes;
+  }();
+  cv::Mat sample = SampleView(in.width, in.height, dst);
+  cv::cvtColor(packed, sample,
+               in.fourcc == kPixNV12 ? cv::COLOR_YUV2BGR_NV12 : cv::COLOR_YUV2BGR_I420);
+  if (sample.data != dst) return false;  // OpenCV reallocated: nothing landed in dst
+  cv::flip(sample, sample, 0);
+  ClearRowPadding(sample);
+  return true;
+}
+
 // A JPEG cut short still decodes, with its lower part grey; a whole one
 // ends with the EOI marker, which some cameras follow with zero padding.
 bool WholeJpeg(const uint8_t* src, size_t bytes) {
@@ -132,6 +167,9 @@ bool ConvertToRgb24Sample(const VideoFormat& in, const uint8_t* src, size_t srcB
       return FromMjpg(in, src, srcBytes, dst);
     case kPixBGR24:
       return FromBgr24(in, src, srcBytes, dst);
+    case kPixNV12:
+    case kPixYU12:
+      return FromYuv420(in, src, srcBytes, dst);
     default:
       return false;
   }

@@ -7,10 +7,12 @@
 namespace media {
 namespace {
 
-constexpr std::array<PixelFormatInfo, 3> kFormats{{
+constexpr std::array<PixelFormatInfo, 5> kFormats{{
     {kPixYUYV, "YUYV", 16},
     {kPixMJPG, "MJPG", 0},
     {kPixBGR24, "BGR3", 24},
+    {kPixNV12, "NV12", 12, true},
+    {kPixYU12, "YU12", 12, true},
 }};
 
 }  // namespace
@@ -41,22 +43,32 @@ std::string FourccName(uint32_t fourcc) {
 uint32_t LineBytes(uint32_t fourcc, int width) {
   const PixelFormatInfo* info = FindPixelFormat(fourcc);
   if (!info || info->bitsPerPixel == 0 || width <= 0) return 0;
-  const uint64_t bytes = (uint64_t(width) * uint64_t(info->bitsPerPixel) + 7) / 8;
+  const int bitsPerPixel = info->planar420 ? 8 : info->bitsPerPixel;
+  const uint64_t bytes = (uint64_t(width) * uint64_t(bitsPerPixel) + 7) / 8;
+  return bytes > std::numeric_limits<uint32_t>::max() ? 0 : uint32_t(bytes);
+}
+
+uint32_t ImageBytes(uint32_t fourcc, uint32_t bytesPerLine, int height) {
+  const PixelFormatInfo* info = FindPixelFormat(fourcc);
+  if (!info || info->bitsPerPixel == 0 || height <= 0) return 0;
+  uint64_t bytes = uint64_t(bytesPerLine) * uint64_t(height);
+  if (info->planar420) bytes += bytes / 2;
+  // A size that does not fit is no frame we could hold.
   return bytes > std::numeric_limits<uint32_t>::max() ? 0 : uint32_t(bytes);
 }
 
 uint32_t FrameBytes(uint32_t fourcc, int width, int height) {
-  const uint64_t line = LineBytes(fourcc, width);
-  if (line == 0 || height <= 0) return 0;
-  const uint64_t bytes = line * uint64_t(height);
-  // A size that does not fit is no frame we could hold.
-  return bytes > std::numeric_limits<uint32_t>::max() ? 0 : uint32_t(bytes);
+  return ImageBytes(fourcc, LineBytes(fourcc, width), height);
 }
 
 uint32_t LeastFrameBytes(const VideoFormat& format) {
   const uint64_t line = LineBytes(format.fourcc, format.width);
   if (line == 0 || format.height <= 0) return 0;
   const uint64_t stride = std::max<uint64_t>(format.bytesPerLine, line);
+  // The planes of a 4:2:0 frame follow one another whole.
+  if (FindPixelFormat(format.fourcc)->planar420)
+    return ImageBytes(format.fourcc, uint32_t(std::min<uint64_t>(stride, UINT32_MAX)),
+                      format.height);
   const uint64_t bytes = stride * uint64_t(format.height - 1) + line;
   return bytes > std::numeric_limits<uint32_t>::max() ? 0 : uint32_t(bytes);
 }

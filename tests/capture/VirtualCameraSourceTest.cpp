@@ -62,6 +62,25 @@ TEST_F(VirtualCameraSourceTest, FiftyFramesAreWholeUprightAndInOrder) {
   source.m_bDeviceOpen = false;
 }
 
+// The 4:2:0 formats reach the grabber through the converter, upright.
+TEST_F(VirtualCameraSourceTest, Yuv420CamerasGiveUprightNumberedFrames) {
+  setenv("MORVANE_VIRTUAL_CAMERAS", "Pi:NV12;Tab:YU12", 1);
+  for (int device : {0, 1}) {
+    SCOPED_TRACE(device);
+    CCaptureSource source;
+    ASSERT_EQ(source.ListDevices().size(), 2u);
+    ASSERT_TRUE(source.OpenDevice(device));
+    cv::Mat* image = nullptr;
+    for (int tries = 0; tries < 100 && !source.m_pCamera->LastGrabWasNew(); ++tries)
+      image = source.m_pCamera->GrabFrame();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->size(), cv::Size(640, 480));
+    EXPECT_GE(media::ReadFrameCode(*image), 0);
+    const cv::Vec3b top = image->at<cv::Vec3b>(5, 320);
+    EXPECT_GT(top[0] + top[1] + top[2], 3 * 200) << "the white band is on top";
+  }
+}
+
 // A camera that cannot give 640x480 opens in its own size; one that another
 // program holds does not open, and says so.
 TEST_F(VirtualCameraSourceTest, AnHdCameraOpensInItsSizeAndAHeldOneSaysItIsBusy) {

@@ -110,6 +110,9 @@ std::vector<CameraCase> Cameras() {
       {"stepwise sizes", stepwiseNode, {kPixYUYV, 640, 480, 25}},
       {"continuous sizes from 800x600", continuousNode, {kPixMJPG, 800, 600, 30}},
       {"left in H.264", h264Left, {kPixMJPG, 640, 480, 25}},
+      {"NV12 only, as some laptop sensors give",
+       NodeWith({{kPixH264, 1280, 720, Rates({30})}, {media::kPixNV12, 640, 480, Rates({30, 25})}}),
+       {media::kPixNV12, 640, 480, 25}},
   };
 }
 

@@ -79,6 +79,50 @@ TEST(PixelConvert, Bgr24IsCopiedBottomUp) {
   EXPECT_EQ(sample, expected);
 }
 
+// 4:2:0 frames as drivers lay them out, with padded rows: a 4x4 picture
+// whose upper half is red and lower half blue, lines of 8 bytes.
+std::vector<uint8_t> Yuv420Frame(uint32_t fourcc) {
+  constexpr int kStride = 8;
+  const uint8_t pad = 0xEE;
+  // BT.601 studio range: red Y 81 U 90 V 240; blue Y 41 U 240 V 110.
+  std::vector<uint8_t> frame;
+  for (int y = 0; y < 4; ++y) {
+    const uint8_t luma = y < 2 ? 81 : 41;
+    for (int x = 0; x < kStride; ++x) frame.push_back(x < 4 ? luma : pad);
+  }
+  const uint8_t u[2] = {90, 240}, v[2] = {240, 110};  // per chroma row
+  if (fourcc == kPixNV12) {
+    for (int row = 0; row < 2; ++row)
+      for (int x = 0; x < kStride; ++x) frame.push_back(x < 4 ? (x % 2 ? v[row] : u[row]) : pad);
+  } else {
+    for (const uint8_t* plane : {u, v})  // U plane then V, lines of half the stride
+      for (int row = 0; row < 2; ++row)
+        for (int x = 0; x < kStride / 2; ++x) frame.push_back(x < 2 ? plane[row] : pad);
+  }
+  return frame;
+}
+
+TEST(PixelConvert, Yuv420KnownColoursLandBottomUp) {
+  for (const uint32_t fourcc : {kPixNV12, kPixYU12}) {
+    SCOPED_TRACE(fourcc == kPixNV12 ? "NV12" : "YU12");
+    const std::vector<uint8_t> frame = Yuv420Frame(fourcc);
+    ASSERT_EQ(frame.size(), 8u * 4 * 3 / 2);
+    std::vector<uint8_t> sample(Rgb24SampleBytes(4, 4) + 4, 0x55);
+    ASSERT_TRUE(ConvertToRgb24Sample(Format(fourcc, 4, 4, 8), frame.data(), frame.size(),
+                                     sample.data(), Rgb24SampleBytes(4, 4)));
+    for (int x = 0; x < 4; ++x) {
+      ExpectNear(SamplePixel(sample, 4, 4, x, 0), {0, 0, 255}, 6, "red on top");
+      ExpectNear(SamplePixel(sample, 4, 4, x, 3), {255, 0, 0}, 6, "blue below");
+    }
+    EXPECT_EQ(sample[Rgb24SampleBytes(4, 4)], 0x55) << "wrote past the sample";
+    // A frame one byte short, or of odd size, is refused.
+    EXPECT_FALSE(ConvertToRgb24Sample(Format(fourcc, 4, 4, 8), frame.data(), frame.size() - 1,
+                                      sample.data(), sample.size()));
+    EXPECT_FALSE(ConvertToRgb24Sample(Format(fourcc, 4, 3, 8), frame.data(), frame.size(),
+                                      sample.data(), sample.size()));
+  }
+}
+
 TEST(PixelConvert, MjpgIsDecodedBottomUp) {
   cv::Mat picture(48, 64, CV_8UC3, cv::Scalar(255, 255, 255));
   picture.rowRange(24, 48).setTo(cv::Scalar(255, 0, 0));  // blue lower half
@@ -130,7 +174,9 @@ TEST(PixelConvert, RefusesWhatItCannotConvertSafely) {
       {"MJPG of another size", Format(kPixMJPG, 32, 24), &jpeg, jpeg.size(), sampleBytes},
       {"MJPG empty", Format(kPixMJPG, 64, 48), &jpeg, 0, sampleBytes},
       {"destination short", Format(kPixYUYV, 64, 48), &yuyv, yuyv.size(), sampleBytes - 1},
-      {"unknown format", Format(0x3231564E, 64, 48), &yuyv, yuyv.size(), sampleBytes},
+      {"unknown format", Format(MakeFourCC('H', '2', '6', '4'), 64, 48), &yuyv, yuyv.size(),
+       sampleBytes},
+      {"NV12 pitch below a line", Format(kPixNV12, 64, 48, 60), &yuyv, yuyv.size(), sampleBytes},
       {"no size", Format(kPixYUYV, 0, 0), &yuyv, yuyv.size(), sampleBytes},
   };
   // A good frame first, so a decoder that keeps its last picture would be caught.

@@ -45,6 +45,8 @@ TEST(VirtualCameraConfig, ListsGiveEachCameraItsOwnFormat) {
                 {{"Front", kPixYUYV, 640, 480, 25}, {"Back", kPixMJPG, 320, 240, 15}});
   ExpectCameras("Side", {{"Side", kPixYUYV, 640, 480, 25}});
   ExpectCameras("Top:bgr3", {{"Top", kPixBGR24, 640, 480, 25}});
+  ExpectCameras("Pi:NV12:1280x720;Tab:yu12",
+                {{"Pi", kPixNV12, 1280, 720, 25}, {"Tab", kPixYU12, 640, 480, 25}});
   ExpectCameras("A::320x240", {{"A", kPixYUYV, 320, 240, 25}});
   ExpectCameras("A::@10", {{"A", kPixYUYV, 640, 480, 10}});
   ExpectCameras(":MJPG", {{"Morvane Virtual Camera", kPixMJPG, 640, 480, 25}});
@@ -57,8 +59,9 @@ TEST(VirtualCameraConfig, EntriesThatDoNotParseAreLeftOut) {
                        "A::@25:gone",
                        "A::@25:stall=x",
                        "A::@25:busy=1",
+                       "A:NV12:640x481",
                        "A::@25:gone=-1",
-                       "A:NV12",
+                       "A:H264",
                        "A:YUYV:640",
                        "A:YUYV:641x480",
                        "A:YUYV:32x480",

@@ -131,7 +131,7 @@ MediaType VideoTypeFromFormat(const VideoFormat& format) {
   // Uncompressed frames are described by their rows, so the row length can
   // be read back from the image size (the device may pad its rows).
   bmi.biSizeImage = !compressed && format.bytesPerLine > 0
-                        ? format.bytesPerLine * uint32_t(format.height > 0 ? format.height : 0)
+                        ? ImageBytes(format.fourcc, format.bytesPerLine, format.height)
                     : format.sizeImage ? format.sizeImage
                                        : FrameBytes(format.fourcc, format.width, format.height);
   if (format.intervalDenominator > 0)
@@ -175,15 +175,19 @@ std::optional<VideoFormat> ConvertibleFormat(const AM_MEDIA_TYPE& type) {
     format.fourcc = kPixMJPG;
   else if (type.subtype == MEDIASUBTYPE_RGB24 && bmi->biHeight < 0 && bmi->biBitCount == 24)
     format.fourcc = kPixBGR24;  // bottom-up RGB24 needs no conversion
+  else if (const PixelFormatInfo* planar = FindPixelFormat(type.subtype.Data1);
+           planar && planar->planar420 && type.subtype == FourccSubtype(planar->fourcc))
+    format.fourcc = planar->fourcc;
   else
     return std::nullopt;
   format.sizeImage = bmi->biSizeImage;
   if (format.fourcc != kPixMJPG) {
+    // The row length, from the image size when the device pads its rows.
     const uint32_t line = LineBytes(format.fourcc, format.width);
-    const uint32_t rows = uint32_t(format.height);
+    const uint32_t perLine = ImageBytes(format.fourcc, 1, format.height);
     format.bytesPerLine = line;
-    if (bmi->biSizeImage % rows == 0 && bmi->biSizeImage / rows > line)
-      format.bytesPerLine = bmi->biSizeImage / rows;
+    if (perLine > 0 && bmi->biSizeImage % perLine == 0 && bmi->biSizeImage / perLine > line)
+      format.bytesPerLine = bmi->biSizeImage / perLine;
   }
   return format;
 }

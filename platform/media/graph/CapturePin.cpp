@@ -2,6 +2,7 @@
 #include <numeric>
 #include <optional>
 
+#include "platform/media/PixelFormats.h"
 #include "platform/media/com/Runtime.h"
 #include "platform/media/dshow/Graph.h"
 #include "platform/media/graph/CaptureFilter.h"
@@ -22,6 +23,8 @@ std::optional<VideoFormat> RequestedFormat(const AM_MEDIA_TYPE& type) {
     wanted.fourcc = kPixMJPG;
   else if (type.subtype == MEDIASUBTYPE_RGB24)
     wanted.fourcc = kPixBGR24;
+  else if (FindPixelFormat(type.subtype.Data1) && type.subtype == FourccSubtype(type.subtype.Data1))
+    wanted.fourcc = type.subtype.Data1;  // named by its fourcc (NV12, YU12)
   else
     return std::nullopt;
   wanted.width = bmi->biWidth;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/media/CaptureDevice.h"
 
@@ -38,6 +39,23 @@ void ToBgr24(const cv::Mat& bgr, std::vector<uint8_t>& out) {
   for (int y = 0; y < bgr.rows; ++y) std::memcpy(out.data() + line * size_t(y), bgr.ptr(y), line);
 }
 
+// YU12 (I420) as OpenCV writes it; NV12 with the two chroma planes
+// interleaved, blue difference first.
+void ToYuv420(const cv::Mat& bgr, uint32_t fourcc, std::vector<uint8_t>& out) {
+  cv::Mat i420;
+  cv::cvtColor(bgr, i420, cv::COLOR_BGR2YUV_I420);
+  out.assign(i420.data, i420.data + i420.total());
+  if (fourcc != kPixNV12) return;
+  const size_t luma = size_t(bgr.cols) * size_t(bgr.rows);
+  const size_t quarter = luma / 4;
+  const uint8_t* u = i420.data + luma;
+  const uint8_t* v = u + quarter;
+  for (size_t i = 0; i < quarter; ++i) {
+    out[luma + 2 * i] = u[i];
+    out[luma + 2 * i + 1] = v[i];
+  }
+}
+
 }  // namespace
 
 bool EncodeFrame(const cv::Mat& bgr, uint32_t fourcc, std::vector<uint8_t>& out) {
@@ -51,6 +69,11 @@ bool EncodeFrame(const cv::Mat& bgr, uint32_t fourcc, std::vector<uint8_t>& out)
       return cv::imencode(".jpg", bgr, out, {cv::IMWRITE_JPEG_QUALITY, 90});
     case kPixBGR24:
       ToBgr24(bgr, out);
+      return true;
+    case kPixNV12:
+    case kPixYU12:
+      if (bgr.cols % 2 != 0 || bgr.rows % 2 != 0) return false;
+      ToYuv420(bgr, fourcc, out);
       return true;
     default:
       return false;

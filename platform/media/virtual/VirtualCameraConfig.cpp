@@ -82,8 +82,9 @@ bool ParseGeometry(std::string_view text, VirtualCameraConfig& camera) {
     if (x == std::string_view::npos) return false;
     const auto width = Number(size.substr(0, x), 64, 4096);
     const auto height = Number(size.substr(x + 1), 48, 4096);
-    // YUYV carries pixels in pairs.
+    // YUYV carries pixels in pairs, 4:2:0 formats in squares of four.
     if (!width || !height || *width % 2 != 0) return false;
+    if (FindPixelFormat(camera.fourcc)->planar420 && *height % 2 != 0) return false;
     camera.width = *width;
     camera.height = *height;
   }

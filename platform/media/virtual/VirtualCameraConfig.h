@@ -7,10 +7,10 @@
 //                      "Morvane Virtual Camera 2", ...
 //   "entry;entry;..."  one camera per entry, where an entry is
 //                      name[:format[:WIDTHxHEIGHT[@FPS][:options]]]
-//                      format YUYV, MJPG or BGR3; WIDTH even, 64 to 4096;
-//                      HEIGHT 48 to 4096; FPS 1 to 120, up to three
-//                      decimals (7.5). An empty or missing field takes the
-//                      default (YUYV, 640x480, 25).
+//                      format YUYV, MJPG, BGR3, NV12 or YU12; WIDTH even,
+//                      64 to 4096; HEIGHT 48 to 4096 (even for NV12, YU12); FPS 1 to 120, up to
+//                      three decimals (7.5). An empty or missing field takes the default (YUYV,
+//                      640x480, 25).
 //   options, comma-separated, for trying the faults of real cameras:
 //     busy        opening fails as with a camera another program holds
 //     gone=N      unplugged after N frames: the stream ends as an unplugged
