@@ -8,7 +8,12 @@ WORK=$(mktemp -d /tmp/morvane-e2e.XXXXXX)
 XVFB_PID=""
 APP_PID=""
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  # What the program said, for whoever reads a failed run's log.
+  [ -s "$WORK/app.log" ] && { echo "--- the program's output:" >&2; tail -n 20 "$WORK/app.log" >&2; }
+  exit 1
+}
 
 MOUNTED=""   # a file system the test mounted, unmounted at the end
 SKIP=77      # the exit status ctest counts as a skipped test
