@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QString>
+#include <QThread>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,8 +55,7 @@ void TellMainWindow() {
   if (main != nullptr) main->SendMessage(WM_ENDSESSION, TRUE, 0);
 }
 
-void OnExit() {
-  if (!g_running || g_ended) return;
+void EndBeforeExit() {
   g_ended = true;
   if (g_displayLost) {
     std::fprintf(stderr, "morvane: lost the display connection (%s): the program ends\n",
@@ -67,13 +67,25 @@ void OnExit() {
   TellMainWindow();
 }
 
+// Runs only after the static objects made since the hook was installed are
+// destroyed (OpenCV's codecs among them) while the camera's thread may still
+// be using them: the last resort for an exit nobody announced.
+void OnExit() {
+  if (!g_running || g_ended) return;
+  EndBeforeExit();
+}
+
 // The windowing system's library says why it is about to end the process
-// (Qt's xcb: "The X11 connection broke (error 1). Did the X11 server die?");
-// the exit hook says it instead, with what it saved.
+// (Qt's xcb: "The X11 connection broke (error 1). Did the X11 server die?")
+// and calls exit() right after, on the user-interface thread. The window is
+// told now, while every library it saves the recording with is whole.
 void RunningMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (text.contains(QStringLiteral("X11 connection broke"))) {
     g_displayLost = true;
     g_displayError = text.toStdString();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (g_running && !g_ended && app != nullptr && QThread::currentThread() == app->thread())
+      EndBeforeExit();
     return;
   }
   if (g_previousHandler != nullptr) g_previousHandler(type, context, text);
