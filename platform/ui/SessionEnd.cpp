@@ -40,9 +40,14 @@ void OnSignal(int signo) {
   errno = saved;
 }
 
-// Every message box and dialog above the main window is closed; their
-// loops return once the stack has unwound to them.
+// Every popup menu, message box and dialog above the main window is closed;
+// their loops return once the stack has unwound to them. A menu left open
+// (the window's own, which runs a loop of its own) would hold every loop
+// below it until someone closed it.
 void CloseModalWindows(CWnd* main) {
+  while (QWidget* popup = QApplication::activePopupWidget()) {
+    if (!popup->close()) break;
+  }
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
       box->done(QMessageBox::Cancel);

@@ -3,6 +3,7 @@
 // window ends without asking anyone.
 #include <signal.h>
 
+#include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QtGlobal>
 
@@ -44,6 +45,40 @@ TEST_F(RecorderTest, TheSessionsEndSavesTheRecordingPastAnOpenBox) {
   EXPECT_FALSE(dlg_->m_bRecording);
   EXPECT_FALSE(dlg_->m_pSource->m_bDeviceOpen);
   EXPECT_EQ(camera_->devicesAlive, 0) << "the camera is closed";
+  const std::vector<std::string> files = RecordingFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(ReadBack(files[0]).numbers, Numbers(0, 29));
+}
+
+// The window's own menu (a right-click, Alt+Space) runs a loop of its own
+// until it closes: the session's end closes it too, so the window can end.
+TEST_F(RecorderTest, TheSessionsEndClosesAnOpenSystemMenu) {
+  AfxGetApp()->m_pMainWnd = dlg_.get();
+  AfxSetSessionRunning(true);
+  bool menuLeftOpen = false;
+  const INT_PTR result = RunModal(*dlg_, [&] {
+    OpenCameraForTicks("0");
+    Click(IDC_START_RECORDING);
+    for (uint32_t n = 0; n < 30; ++n) Tick(n);
+    WhenReady([] { return QApplication::activePopupWidget() != nullptr; },
+              [&] {
+                AfxEndSession("SIGTERM");
+                // Left open, the menu would hold the window's loop for good.
+                if (QWidget* menu = QApplication::activePopupWidget()) {
+                  menuLeftOpen = true;
+                  menu->close();
+                }
+              });
+    const QWidget* window = dlg_->GetSafeHwnd();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(3, 3),
+                            window->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(dlg_->GetSafeHwnd(), &click);
+  });
+  AfxSetSessionRunning(false);
+  AfxGetApp()->m_pMainWnd = nullptr;
+  EXPECT_FALSE(menuLeftOpen);
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_FALSE(dlg_->m_bRecording);
   const std::vector<std::string> files = RecordingFiles();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(ReadBack(files[0]).numbers, Numbers(0, 29));
