@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QString>
+#include <QThread>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +40,14 @@ void OnSignal(int signo) {
   errno = saved;
 }
 
-// Every message box and dialog above the main window is closed; their
-// loops return once the stack has unwound to them.
+// Every popup menu, message box and dialog above the main window is closed;
+// their loops return once the stack has unwound to them. A menu left open
+// (the window's own, which runs a loop of its own) would hold every loop
+// below it until someone closed it.
 void CloseModalWindows(CWnd* main) {
+  while (QWidget* popup = QApplication::activePopupWidget()) {
+    if (!popup->close()) break;
+  }
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
       box->done(QMessageBox::Cancel);
@@ -54,8 +60,7 @@ void TellMainWindow() {
   if (main != nullptr) main->SendMessage(WM_ENDSESSION, TRUE, 0);
 }
 
-void OnExit() {
-  if (!g_running || g_ended) return;
+void EndBeforeExit() {
   g_ended = true;
   if (g_displayLost) {
     std::fprintf(stderr, "morvane: lost the display connection (%s): the program ends\n",
@@ -67,13 +72,25 @@ void OnExit() {
   TellMainWindow();
 }
 
+// Runs only after the static objects made since the hook was installed are
+// destroyed (OpenCV's codecs among them) while the camera's thread may still
+// be using them: the last resort for an exit nobody announced.
+void OnExit() {
+  if (!g_running || g_ended) return;
+  EndBeforeExit();
+}
+
 // The windowing system's library says why it is about to end the process
-// (Qt's xcb: "The X11 connection broke (error 1). Did the X11 server die?");
-// the exit hook says it instead, with what it saved.
+// (Qt's xcb: "The X11 connection broke (error 1). Did the X11 server die?")
+// and calls exit() right after, on the user-interface thread. The window is
+// told now, while every library it saves the recording with is whole.
 void RunningMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (text.contains(QStringLiteral("X11 connection broke"))) {
     g_displayLost = true;
     g_displayError = text.toStdString();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (g_running && !g_ended && app != nullptr && QThread::currentThread() == app->thread())
+      EndBeforeExit();
     return;
   }
   if (g_previousHandler != nullptr) g_previousHandler(type, context, text);

@@ -7,12 +7,12 @@
 // window saves what must be saved and ends, asking nobody.
 //
 // A signal only writes its number to a pipe that the event loop watches.
-// The event loop then closes every message box and dialog above the main
-// window and sends it the message; the program ends normally (status 0)
-// once its main window's loop has returned. The display connection is
+// The event loop then closes every popup menu, message box and dialog
+// above the main window and sends it the message; the program ends
+// normally (status 0) once its main window's loop has returned. The display connection is
 // lost when the windowing system's library ends the process (status 1):
-// the message then goes to the main window from the exit, and one line on
-// stderr says what happened.
+// the message then goes to the main window as the library reports the loss,
+// just before it exits, and one line on stderr says what happened.
 
 // Installs the signal handlers and the exit hook. AfxWinMain calls it once
 // the QApplication exists, and keeps the session watched while its

@@ -1,7 +1,11 @@
 // The end of the session (logout, shutdown, a signal): whatever box is open,
 // the running recording is stopped and saved, the camera closed, and the
 // window ends without asking anyone.
+#include <signal.h>
+
+#include <QContextMenuEvent>
 #include <QMessageBox>
+#include <QtGlobal>
 
 #include "RecorderFixture.h"
 #include "RecordingReadBack.h"
@@ -40,6 +44,88 @@ TEST_F(RecorderTest, TheSessionsEndSavesTheRecordingPastAnOpenBox) {
   EXPECT_FALSE(ABoxIsOpen());
   EXPECT_FALSE(dlg_->m_bRecording);
   EXPECT_FALSE(dlg_->m_pSource->m_bDeviceOpen);
+  EXPECT_EQ(camera_->devicesAlive, 0) << "the camera is closed";
+  const std::vector<std::string> files = RecordingFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(ReadBack(files[0]).numbers, Numbers(0, 29));
+}
+
+// The window's own menu (a right-click, Alt+Space) runs a loop of its own
+// until it closes: the session's end closes it too, so the window can end.
+TEST_F(RecorderTest, TheSessionsEndClosesAnOpenSystemMenu) {
+  AfxGetApp()->m_pMainWnd = dlg_.get();
+  AfxSetSessionRunning(true);
+  bool menuLeftOpen = false;
+  const INT_PTR result = RunModal(*dlg_, [&] {
+    OpenCameraForTicks("0");
+    Click(IDC_START_RECORDING);
+    for (uint32_t n = 0; n < 30; ++n) Tick(n);
+    WhenReady([] { return QApplication::activePopupWidget() != nullptr; },
+              [&] {
+                AfxEndSession("SIGTERM");
+                // Left open, the menu would hold the window's loop for good.
+                if (QWidget* menu = QApplication::activePopupWidget()) {
+                  menuLeftOpen = true;
+                  menu->close();
+                }
+              });
+    const QWidget* window = dlg_->GetSafeHwnd();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(3, 3),
+                            window->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(dlg_->GetSafeHwnd(), &click);
+  });
+  AfxSetSessionRunning(false);
+  AfxGetApp()->m_pMainWnd = nullptr;
+  EXPECT_FALSE(menuLeftOpen);
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_FALSE(dlg_->m_bRecording);
+  const std::vector<std::string> files = RecordingFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(ReadBack(files[0]).numbers, Numbers(0, 29));
+}
+
+// The signal dispositions of the test program, put back when the test
+// that installs the session's watch is done.
+class KeptSignals {
+ public:
+  KeptSignals() {
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], nullptr, &m_kept[i]);
+  }
+  ~KeptSignals() {
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &m_kept[i], nullptr);
+  }
+
+ private:
+  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  struct sigaction m_kept[std::size(kSignals)]{};
+};
+
+// The display goes away: Qt's xcb plugin logs why and calls exit() at once.
+// By the time exit hooks run, the static objects of the libraries made since
+// start-up (OpenCV's codecs, which the camera's thread still uses) are
+// destroyed; so the window is told while the loss is being reported.
+TEST_F(RecorderTest, TheLostDisplaySavesTheRecordingBeforeTheProgramExits) {
+  const KeptSignals kept;
+  AfxWatchSessionEnd();
+  AfxGetApp()->m_pMainWnd = dlg_.get();
+  AfxSetSessionRunning(true);
+  bool savedAtOnce = false;
+  const INT_PTR result = RunModal(*dlg_, [&] {
+    OpenCameraForTicks("0");
+    Click(IDC_START_RECORDING);
+    for (uint32_t n = 0; n < 30; ++n) Tick(n);
+    qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+    // What exit() would leave to the exit hook.
+    savedAtOnce = !dlg_->m_bRecording && !dlg_->m_pSource->m_bDeviceOpen;
+    if (!savedAtOnce) {
+      if (dlg_->m_bRecording) dlg_->OnStopRecording();
+      dlg_->EndDialog(IDOK);
+    }
+  });
+  AfxSetSessionRunning(false);
+  AfxGetApp()->m_pMainWnd = nullptr;
+  EXPECT_TRUE(savedAtOnce) << "the recording waits for the exit hook";
+  EXPECT_EQ(result, IDCANCEL) << "the window ended as the session does";
   EXPECT_EQ(camera_->devicesAlive, 0) << "the camera is closed";
   const std::vector<std::string> files = RecordingFiles();
   ASSERT_EQ(files.size(), 1u);

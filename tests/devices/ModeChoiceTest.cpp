@@ -78,6 +78,20 @@ std::vector<CameraCase> Cameras() {
   continuousNode.width = 1920;
   continuousNode.height = 1080;
 
+  // A driver that names its largest size as the largest number it can.
+  fake::SizeRange unbounded = continuous;
+  unbounded.fourcc = kPixYUYV;
+  unbounded.range = {16, UINT32_MAX, 1, 16, UINT32_MAX, 1};
+  unbounded.intervals = Rates({30, 25});
+  fake::Node unboundedNode;
+  unboundedNode.ranges = {unbounded};
+  unboundedNode.fourcc = kPixYUYV;
+  unboundedNode.width = 16;
+  unboundedNode.height = 16;
+  fake::Node unboundedSteps = unboundedNode;
+  unboundedSteps.ranges[0].continuous = false;
+  unboundedSteps.ranges[0].range = {16, 0xFFFFFFF0, 16, 16, 0xFFFFFFF0, 16};
+
   fake::Node h264Left =
       NodeWith({{kPixH264, 640, 480, Rates({30})}, {kPixMJPG, 640, 480, Rates({30, 25})}});
   return {
@@ -113,6 +127,8 @@ std::vector<CameraCase> Cameras() {
       {"NV12 only, as some laptop sensors give",
        NodeWith({{kPixH264, 1280, 720, Rates({30})}, {media::kPixNV12, 640, 480, Rates({30, 25})}}),
        {media::kPixNV12, 640, 480, 25}},
+      {"continuous sizes up to 2^32 - 1", unboundedNode, {kPixYUYV, 640, 480, 25}},
+      {"stepwise sizes up to 2^32 - 16", unboundedSteps, {kPixYUYV, 640, 480, 25}},
   };
 }
 
@@ -158,6 +174,14 @@ TEST(ModeChoice, IntervalNearestTheWantedRate) {
   tooSlow.min = {1, 10};
   media::IntervalOffer tooFast = continuous;
   tooFast.max = {1, 50};
+  // Bounds the wrong way round, as a driver that thinks in rates gives them.
+  media::IntervalOffer reversed = continuous;
+  reversed.min = {1, 5};
+  reversed.max = {1, 30};
+  media::IntervalOffer reversedSteps = reversed;
+  reversedSteps.step = {1, 150};  // 5/150 (30 fps), 6/150 (25 fps), ...
+  media::IntervalOffer reversedSlow = reversedSteps;
+  reversedSlow.max = {1, 10};
   const Case cases[] = {
       {"offered", Discrete({{1, 30}, {1, 25}, {1, 15}}), {1, 25}},
       {"faster only: the slowest of them", Discrete({{1, 60}, {1, 30}, {1, 50}}), {1, 30}},
@@ -168,6 +192,9 @@ TEST(ModeChoice, IntervalNearestTheWantedRate) {
       {"continuous", continuous, {1, 25}},
       {"stepwise, all slower", tooSlow, {1, 10}},
       {"continuous, all faster", tooFast, {1, 50}},
+      {"continuous, bounds reversed", reversed, {1, 25}},
+      {"stepwise, bounds reversed", reversedSteps, {1, 25}},
+      {"stepwise, bounds reversed, all slower", reversedSlow, {1, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,9 +14,17 @@ using Wide = unsigned __int128;
 
 bool Converted(uint32_t fourcc) { return FindPixelFormat(fourcc) != nullptr; }
 
+// A stepwise offer with its bounds in order: a driver that thinks in rates
+// gives the slowest interval as `min`.
+IntervalOffer Ordered(IntervalOffer offer) {
+  if (offer.stepwise && offer.min.Known() && offer.max.Known() && Compare(offer.max, offer.min) < 0)
+    std::swap(offer.min, offer.max);
+  return offer;
+}
+
 // The fastest interval offered; unknown when nothing is known.
 Interval Fastest(const IntervalOffer& offer) {
-  if (offer.stepwise) return offer.min;
+  if (offer.stepwise) return Ordered(offer).min;
   Interval fastest;
   for (const Interval& i : offer.discrete) {
     if (i.Known() && (!fastest.Known() || Compare(i, fastest) < 0)) fastest = i;
@@ -106,7 +114,7 @@ Interval ChooseInterval(const IntervalOffer& offer, Interval wanted) {
   if (!wanted.Known()) return wanted;
   if (offer.stepwise) {
     if (!offer.min.Known() || !offer.max.Known()) return wanted;
-    return ChooseInRange(offer, wanted);
+    return ChooseInRange(Ordered(offer), wanted);
   }
   std::optional<Interval> slowestFastEnough, fastest;
   for (const Interval& i : offer.discrete) {

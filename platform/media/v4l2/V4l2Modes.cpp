@@ -2,7 +2,10 @@
 
 #include <linux/videodev2.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <utility>
 
 #include "platform/media/PixelFormats.h"
 
@@ -18,14 +21,20 @@ constexpr uint32_t kMaxIntervals = 64;
 Interval FromFract(const v4l2_fract& f) { return {f.numerator, f.denominator}; }
 
 // The point of `min + k * step` (k >= 0, not past `max`) nearest to
-// `wanted` from above, or `max` when every point is below it.
+// `wanted` from above, or the last point when every point is below it.
+// Drivers may name bounds up to 2^32 - 1 or give them the wrong way round:
+// the range is taken as far as an int reaches, and 0 (no usable size) when
+// it starts beyond that.
 int StepNear(uint32_t min, uint32_t max, uint32_t step, int wanted) {
   if (step == 0) step = 1;
-  if (wanted <= int(min)) return int(min);
-  if (wanted >= int(max)) return int(max - (max - min) % step);
-  const uint32_t k = (uint32_t(wanted) - min + step - 1) / step;
-  const uint64_t point = uint64_t(min) + uint64_t(k) * step;
-  return point > max ? int(max - (max - min) % step) : int(point);
+  if (min > max) std::swap(min, max);
+  const uint64_t low = min;
+  const uint64_t high = std::min<uint64_t>(max, INT_MAX);
+  if (low > high) return 0;
+  const uint64_t last = low + (high - low) / step * step;
+  if (wanted <= int64_t(low)) return int(low);
+  const uint64_t k = (uint64_t(wanted) - low + step - 1) / step;
+  return int(std::min(low + k * step, last));
 }
 
 IntervalOffer EnumerateIntervals(const NodeRef& node, uint32_t fourcc, int width, int height) {
