@@ -39,9 +39,15 @@ void CMorvaneDlg::OnOpenCamera() {
   if (dlg.DoModal() != IDOK) {
     return;
   }
-  if (!m_pSource->OpenDevice(dlg.m_nSelected)) {
-    MessageBox(OpenFailureText(m_pSource->LastOpenFault()).c_str(), "打开摄像机",
-               MB_OK | MB_ICONINFORMATION);
+  // A camera plugged in or out while the dialog was open moves the others
+  // in the list: the chosen one is opened only where it still is, never
+  // another in its place.
+  const std::vector<std::string> now = m_pSource->ListDevices();
+  const auto chosen = size_t(dlg.m_nSelected);
+  const bool moved = chosen >= now.size() || now[chosen] != names[chosen];
+  if (moved || !m_pSource->OpenDevice(dlg.m_nSelected)) {
+    MessageBox(OpenFailureText(moved ? CameraFault::Unknown : m_pSource->LastOpenFault()).c_str(),
+               "打开摄像机", MB_OK | MB_ICONINFORMATION);
     return;
   }
 

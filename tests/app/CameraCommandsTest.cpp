@@ -82,6 +82,21 @@ TEST_F(RecorderTest, TheFailureBoxSaysWhyWhenTheCauseIsKnown) {
   }
 }
 
+TEST_F(RecorderTest, ACameraUnpluggedWhileTheDialogIsOpenIsNotReplacedByAnother) {
+  auto other = fake::NewDevice(media::kPixBGR24, 640, 480);
+  List({fake::Entry("前门", camera_), fake::Entry("后门", other)});
+  MessageBoxRecorder boxes;
+  Run([&] {
+    // The dialog offers both; "前门" goes before OK is pressed.
+    WhenReady([this] { return AfxGetRunningModal() != dlg_.get(); },
+              [&] { List({fake::Entry("后门", other)}); });
+    OpenCamera("1");
+    EXPECT_EQ(Buttons(), kNoCamera);
+    EXPECT_EQ(other->devicesOpened, 0) << "后门 took the place of 前门 in the list";
+  });
+  EXPECT_EQ(Boxes(boxes), (std::vector<Box>{{"打开摄像机失败!", "打开摄像机", 0x40, dlg_.get()}}));
+}
+
 TEST_F(RecorderTest, OpeningStartsTheTimerAndTakesTheMinutes) {
   MessageBoxRecorder boxes;
   std::string offeredNext;
