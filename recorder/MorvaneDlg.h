@@ -67,6 +67,9 @@ class CMorvaneDlg : public CDialog {
   // last again (without the indicator) and counts it, so the recording keeps
   // the clock's pace while the camera is slow or stalls.
   void RepeatFrame();
+  // The recording's header borrows the displayed frame's pixels, and the
+  // writer takes them.
+  void WriteDisplayedFrame();
   // Counts a written frame; stops the recording at the frame limit.
   void CountWrittenFrame();
   // Stops the running recording when its disk is all but full, and says so.

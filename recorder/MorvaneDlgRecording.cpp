@@ -71,10 +71,7 @@ void CMorvaneDlg::OnStopRecording() {
 }
 
 void CMorvaneDlg::RecordFrame() {
-  const cv::Mat frame = m_pDisplayFrame->Image();
-  m_pRecording->m_pHeader->SetData(frame.data, frame.step);
-  m_pRecording->m_pWriter->write(m_pRecording->m_pHeader->Image());
-
+  WriteDisplayedFrame();
   // After the write, so the ball reaches the preview and never the file.
   if (m_nTickInSecond < kIndicatorTicks) {
     DrawIndicator();
@@ -85,10 +82,14 @@ void CMorvaneDlg::RecordFrame() {
 void CMorvaneDlg::RepeatFrame() {
   // The frame as it was written: without the ball drawn after the write.
   RemoveIndicator();
+  WriteDisplayedFrame();
+  CountWrittenFrame();
+}
+
+void CMorvaneDlg::WriteDisplayedFrame() {
   const cv::Mat frame = m_pDisplayFrame->Image();
   m_pRecording->m_pHeader->SetData(frame.data, frame.step);
   m_pRecording->m_pWriter->write(m_pRecording->m_pHeader->Image());
-  CountWrittenFrame();
 }
 
 void CMorvaneDlg::StopRecordingWhenDiskFull() {
