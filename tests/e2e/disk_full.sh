@@ -22,7 +22,7 @@ export MORVANE_VIRTUAL_CAMERAS=1
 
 start_xvfb
 start_recording
-wait_growth "$AVI" 10
+wait_growth "$AVI" 20
 
 # Another program takes every byte left, faster than the once-a-second check.
 dd if=/dev/zero of="$WORK/AVI/filler" bs=1M 2>/dev/null || true
