@@ -106,13 +106,11 @@ void CMorvaneDlg::OnEndSession(BOOL bEnding) {
   if (!bEnding) {
     return;
   }
-  KillTimer(0);
   if (m_bRecording) {
     OnStopRecording();
   }
   if (m_pSource) {
-    m_pSource->m_pCamera->Close();
-    m_pSource->m_bDeviceOpen = false;
+    ReleaseCamera();
   }
   // A repair under way keeps its cut file as it was, for the next start.
   m_repair.request_stop();

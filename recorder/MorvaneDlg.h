@@ -53,6 +53,8 @@ class CMorvaneDlg : public CDialog {
   void OnCameraLost(bool recording);
   // Closes the camera as "关闭相机" does, once no recording runs.
   void CloseCamera();
+  // Its first half: the timer stopped, then the device; the window as it was.
+  void ReleaseCamera();
   // The frame as a 640x480 image: the camera's own pixels when it delivers
   // that size, else those of m_pScaledFrame.
   cv::Mat& FullSizeFrame(cv::Mat& frame);

@@ -69,12 +69,16 @@ void CMorvaneDlg::OnCloseCamera() {
   CloseCamera();
 }
 
-void CMorvaneDlg::CloseCamera() {
+void CMorvaneDlg::ReleaseCamera() {
   // The timer stops first, so no tick runs against the closed camera.
   KillTimer(0);
   m_pSource->m_pCamera->Close();
   m_pSource->m_bDeviceOpen = false;
   m_bFrameShown = false;
+}
+
+void CMorvaneDlg::CloseCamera() {
+  ReleaseCamera();
   m_preview.ClearCanvas();
   m_preview.Redraw();
   SetButtonState(WindowState::NoCamera);

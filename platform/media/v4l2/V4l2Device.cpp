@@ -50,10 +50,7 @@ std::unique_ptr<V4l2Device> V4l2Device::Open(std::shared_ptr<DeviceOps> ops,
   if ((err = device->Apply(*choice)) != 0) return nullptr;
   VideoFormat applied;
   if ((err = device->GetFormat(applied)) != 0) return nullptr;
-  std::fprintf(stderr, "morvane: %s: %s\n", path.c_str(),
-               DescribeMode(applied.fourcc, applied.width, applied.height,
-                            {applied.intervalNumerator, applied.intervalDenominator})
-                   .c_str());
+  device->LogMode(applied);
   return device;
 }
 

@@ -56,6 +56,9 @@ class V4l2Device final : public CaptureDevice {
   V4l2Device(DeviceFd fd, std::string path) : m_fd(std::move(fd)), m_path(std::move(path)) {}
   // Puts the node in `choice`; 0 or the errno of the call that failed.
   int Apply(const ModeChoice& choice);
+  // "YUYV 640x480 at 25 fps"; written to stderr with the node by LogMode.
+  static std::string ModeText(const VideoFormat& format);
+  void LogMode(const VideoFormat& format) const;
   bool Streaming() const { return m_stream && !m_stream->Ended(); }
   void ClearStream();
 

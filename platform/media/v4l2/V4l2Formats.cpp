@@ -27,6 +27,15 @@ VideoFormat FromV4l2(const v4l2_pix_format& pix, Interval interval) {
 
 }  // namespace
 
+std::string V4l2Device::ModeText(const VideoFormat& format) {
+  return DescribeMode(format.fourcc, format.width, format.height,
+                      {format.intervalNumerator, format.intervalDenominator});
+}
+
+void V4l2Device::LogMode(const VideoFormat& format) const {
+  std::fprintf(stderr, "morvane: %s: %s\n", m_path.c_str(), ModeText(format).c_str());
+}
+
 int V4l2Device::GetFormat(VideoFormat& current) {
   v4l2_format fmt{};
   fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -67,15 +76,8 @@ int V4l2Device::SetFormat(const VideoFormat& wanted, VideoFormat& applied) {
   if (!choice) choice = ModeChoice{preferred, wanted.width, wanted.height, interval};
   if (int err = Apply(*choice)) return err;
   if (int err = GetFormat(applied)) return err;
-  const Interval before{current.intervalNumerator, current.intervalDenominator};
-  const Interval after{applied.intervalNumerator, applied.intervalDenominator};
   // The mode chosen at open is logged there; a change is logged here.
-  if (applied.fourcc != current.fourcc || applied.width != current.width ||
-      applied.height != current.height || before.Known() != after.Known() ||
-      (after.Known() && Compare(before, after) != 0)) {
-    std::fprintf(stderr, "morvane: %s: %s\n", m_path.c_str(),
-                 DescribeMode(applied.fourcc, applied.width, applied.height, after).c_str());
-  }
+  if (ModeText(applied) != ModeText(current)) LogMode(applied);
   return 0;
 }
 
