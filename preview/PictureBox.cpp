@@ -18,7 +18,13 @@ std::unique_ptr<cv::Mat> CreateCanvas(int width, int height) {
 
 }  // namespace
 
-CPictureBox::CPictureBox() = default;
+CPictureBox::CPictureBox() {
+  // A frame scales into the canvas faster on the window's thread than
+  // through OpenCV's pool, whose wake-ups and allocations cost more than
+  // splitting a 640x480 picture saves (build/frame-bench measures both).
+  static const bool kOneThread = (cv::setNumThreads(0), true);
+  (void)kOneThread;
+}
 
 CPictureBox::~CPictureBox() {
   m_pBmpInfo.reset();

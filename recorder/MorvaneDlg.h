@@ -11,6 +11,7 @@
 
 #include "capture/CaptureSource.h"
 #include "platform/os/FreeSpace.h"
+#include "platform/os/SteadyClock.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Dialog.h"
 #include "preview/PictureBox.h"
@@ -74,6 +75,9 @@ class CMorvaneDlg : public CDialog {
   void WriteDisplayedFrame();
   // Counts a written frame; stops the recording at the frame limit.
   void CountWrittenFrame();
+  // Writes the frames the clock owes the recording beyond this tick's own:
+  // ticks that came late or were lost leave it behind the clock.
+  void WriteOwedFrames();
   // Stops the running recording when its disk is all but full, and says so.
   void StopRecordingWhenDiskFull();
   // The path of a recording that starts now; creates the dated folder
@@ -110,6 +114,10 @@ class CMorvaneDlg : public CDialog {
   int m_nFramesWritten = 0;
   int m_nFrameRate = 0;
   int m_nTickInSecond = 0;
+  // When the current tick began, and when the recording's first frame was
+  // written: the recording owes a frame for every period in between.
+  os::SteadyTime m_tickTime{};
+  os::SteadyTime m_firstFrameTime{};
   std::unique_ptr<ImageHeader> m_pDisplayFrame;  // 640x480, 8 bits, 3 channels
   cv::Mat m_pIndicator;                          // empty when there is no picture
   std::string m_strAppDir;                       // program folder, no trailing '/'

@@ -3,10 +3,14 @@
 // pixels for a camera that delivers 640x480.
 #include <opencv2/imgproc.hpp>
 
+#include "platform/os/SteadyClock.h"
 #include "recorder/MorvaneDlg.h"
 
 void CMorvaneDlg::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == 0) {
+    // Before the grab, which may wait for the camera: the readings keep the
+    // timer's beat.
+    m_tickTime = os::SteadyNow();
     const bool recording = m_bRecording;
     CCameraGraph* camera = m_pSource->m_pCamera;
     cv::Mat* frame = camera->GrabFrame();
@@ -20,6 +24,7 @@ void CMorvaneDlg::OnTimer(UINT_PTR nIDEvent) {
 
       if (m_bRecording) {
         RecordFrame();
+        WriteOwedFrames();
       }
 
       m_preview.ShowImage(m_pDisplayFrame->Image());
@@ -31,6 +36,7 @@ void CMorvaneDlg::OnTimer(UINT_PTR nIDEvent) {
     } else if (m_bRecording && m_bFrameShown) {
       // A slow or stalled camera: the recording keeps the clock's pace.
       RepeatFrame();
+      WriteOwedFrames();
     }
     StopRecordingWhenDiskFull();
     if (camera->StreamEnded()) {

@@ -1,5 +1,6 @@
 // Recordings: starting and stopping them, the recording step of each tick,
 // and the path a recording's file goes to.
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -86,6 +87,25 @@ void CMorvaneDlg::RepeatFrame() {
   CountWrittenFrame();
 }
 
+void CMorvaneDlg::WriteOwedFrames() {
+  if (!m_bRecording || m_nFramesWritten == 0 || m_nFrameRate <= 0) {
+    return;
+  }
+  const std::chrono::nanoseconds period = std::chrono::nanoseconds(std::chrono::seconds(1)) / m_nFrameRate;
+  // The frames due by this tick, one a period from the first frame's tick.
+  const long long due = (m_tickTime - m_firstFrameTime) / period + 1;
+  // A tick up to a period late is the timer's jitter, and the camera's next
+  // frame comes with the next tick; ticks lost beyond that (a write that
+  // blocked, a busy machine) are made up with the newest frame, repeated.
+  const bool ball = m_bIndicatorDrawn;
+  while (m_bRecording && m_nFramesWritten < due - 1) {
+    RepeatFrame();
+  }
+  if (ball && !m_bIndicatorDrawn) {
+    DrawIndicator();
+  }
+}
+
 void CMorvaneDlg::WriteDisplayedFrame() {
   const cv::Mat frame = m_pDisplayFrame->Image();
   m_pRecording->m_pHeader->SetData(frame.data, frame.step);
@@ -107,6 +127,9 @@ void CMorvaneDlg::StopRecordingWhenDiskFull() {
 
 void CMorvaneDlg::CountWrittenFrame() {
   ++m_nFramesWritten;
+  if (m_nFramesWritten == 1) {
+    m_firstFrameTime = m_tickTime;
+  }
   if (m_nFramesWritten == m_nFrameLimit) {
     OnStopRecording();
   }

@@ -2,6 +2,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/ui/Gdi.h"
 #include "platform/ui/GdiHandles.h"
@@ -13,11 +14,71 @@ HBITMAP__::HBITMAP__(bool isCounted) : counted(isCounted) { s_live += counted ? 
 
 HBITMAP__::~HBITMAP__() { s_live -= counted ? 1 : 0; }
 
+namespace {
+
+// One picture's pixels waiting for a bitmap of their size. The preview
+// makes a bitmap, draws the frame into it and hands it to its window on
+// every frame: the window's previous picture comes back here and becomes
+// the next frame's bitmap, so the two swap without a new allocation.
+QImage& SparePixels() {
+  static QImage spare;
+  return spare;
+}
+
+}  // namespace
+
+void KeepSparePixels(QImage pixels) {
+  if (pixels.format() == QImage::Format_RGB32 && pixels.isDetached()) {
+    SparePixels() = std::move(pixels);
+  }
+}
+
+HBITMAP__* HBITMAP__::NewBlack(int width, int height) {
+  QImage pixels;
+  if (SparePixels().size() == QSize(width, height)) {
+    pixels = std::exchange(SparePixels(), QImage());
+  } else {
+    pixels = QImage(width, height, QImage::Format_RGB32);
+  }
+  if (pixels.isNull()) {
+    return nullptr;
+  }
+  auto* bitmap = new HBITMAP__;
+  bitmap->m_image = std::move(pixels);
+  bitmap->m_blackOwed = true;
+  return bitmap;
+}
+
+const QImage& HBITMAP__::Image() const {
+  if (m_blackOwed) {
+    m_image.fill(Qt::black);
+    m_blackOwed = false;
+  }
+  return m_image;
+}
+
+QImage& HBITMAP__::Image() {
+  return const_cast<QImage&>(static_cast<const HBITMAP__*>(this)->Image());
+}
+
+QImage& HBITMAP__::ImageToWrite(const QRect& area) {
+  if (area.contains(m_image.rect())) {
+    m_blackOwed = false;
+  }
+  return Image();
+}
+
+void HBITMAP__::SetImage(QImage pixels) {
+  m_image = std::move(pixels);
+  m_blackOwed = false;
+}
+
 HBITMAP StockBitmap() {
   static HBITMAP__ stock(false);
-  if (stock.image.isNull()) {
-    stock.image = QImage(1, 1, QImage::Format_RGB32);
-    stock.image.fill(Qt::black);
+  if (stock.Image().isNull()) {
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::black);
+    stock.SetImage(std::move(pixel));
   }
   return &stock;
 }
@@ -51,7 +112,7 @@ BOOL CBitmap::LoadBitmap(UINT nIDResource) {
     return FALSE;
   }
   m_hObject = new HBITMAP__;
-  m_hObject->image = picture.convertToFormat(QImage::Format_RGB32);
+  m_hObject->SetImage(picture.convertToFormat(QImage::Format_RGB32));
   m_hObject->owner = this;
   return TRUE;
 }
@@ -60,13 +121,10 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC*, int nWidth, int nHeight) {
   if (nWidth <= 0 || nHeight <= 0 || (m_hObject != nullptr && !DeleteObject())) {
     return FALSE;
   }
-  QImage pixels(nWidth, nHeight, QImage::Format_RGB32);
-  if (pixels.isNull()) {
+  m_hObject = HBITMAP__::NewBlack(nWidth, nHeight);
+  if (m_hObject == nullptr) {
     return FALSE;
   }
-  pixels.fill(Qt::black);
-  m_hObject = new HBITMAP__;
-  m_hObject->image = std::move(pixels);
   m_hObject->owner = this;
   return TRUE;
 }
@@ -84,7 +142,7 @@ int CBitmap::GetObject(int nCount, LPVOID lpObject) const {
   if (m_hObject == nullptr || lpObject == nullptr || nCount <= 0) {
     return 0;
   }
-  const QImage& image = m_hObject->image;
+  const QImage& image = m_hObject->Image();
   const BITMAP bm{0, image.width(), image.height(), LONG(image.bytesPerLine()), 1, 32, nullptr};
   const int n = std::min(nCount, int(sizeof(BITMAP)));
   std::memcpy(lpObject, &bm, std::size_t(n));
@@ -97,7 +155,7 @@ DWORD CBitmap::GetBitmapBits(DWORD dwCount, LPVOID lpBits) const {
   if (m_hObject == nullptr || lpBits == nullptr) {
     return 0;
   }
-  const QImage& image = m_hObject->image;
+  const QImage& image = m_hObject->Image();
   const DWORD n = std::min(dwCount, DWORD(image.sizeInBytes()));
   std::memcpy(lpBits, image.constBits(), n);
   return n;

@@ -31,14 +31,16 @@ MemoryDC::~MemoryDC() {
 }
 
 bool MemoryDC::Draw(const QRect&, const std::function<void(QPainter&)>& paint) {
-  QPainter painter(&selected->image);
+  QPainter painter(&selected->Image());
   paint(painter);
   return true;
 }
 
-const QImage* MemoryDC::Source() const { return &selected->image; }
+const QImage* MemoryDC::Source() const { return &selected->Image(); }
 
-QImage* MemoryDC::Pixels() { return &selected->image; }
+QImage* MemoryDC::Pixels() { return &selected->Image(); }
+
+QImage* MemoryDC::PixelsToWrite(const QRect& area) { return &selected->ImageToWrite(area); }
 
 void MemoryDC::ForgetBitmap(HBITMAP bitmap) {
   if (selected == bitmap) {
@@ -57,6 +59,20 @@ bool ClientAreaDC::Draw(const QRect& area, const std::function<void(QPainter&)>&
     paint(painter);
   }
   link->PictureChanged(area);
+  return true;
+}
+
+bool ClientAreaDC::TakeWholePicture(const QImage& pixels) {
+  WindowLink* link = widget != nullptr ? WindowLink::From(widget) : nullptr;
+  QImage* picture = link != nullptr ? link->RetainedPicture() : nullptr;
+  if (picture == nullptr || picture->size() != pixels.size() ||
+      picture->format() != pixels.format()) {
+    return false;
+  }
+  // The window shares the pixels; its previous picture can become the
+  // next bitmap of this size.
+  KeepSparePixels(std::exchange(*picture, pixels));
+  link->PictureChanged(picture->rect());
   return true;
 }
 
@@ -137,6 +153,12 @@ BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
     return FALSE;
   }
   const QRect from(xSrc, ySrc, nWidth, nHeight);
+  // A whole bitmap to a window of its size, as the preview's every frame:
+  // the window takes the pixels without a copy.
+  if (pSrcDC != this && x == 0 && y == 0 && from == source->rect() &&
+      m_hDC->TakeWholePicture(*source)) {
+    return TRUE;
+  }
   // Within one DC the source would change under the copy.
   const QImage piece = pSrcDC == this ? source->copy(from) : QImage();
   const QRect to(x, y, nWidth, nHeight);

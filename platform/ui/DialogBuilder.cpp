@@ -46,7 +46,7 @@ QWidget* AddStatic(DialogWindow* window, const DialogItemTemplate& item, const Q
   } else if (kind == SS_BITMAP) {
     CBitmap bitmap;
     if (bitmap.LoadBitmap(item.imageId)) {
-      const QImage& image = bitmap.m_hObject->image;
+      const QImage& image = bitmap.m_hObject->Image();
       control->SetImage(image, image.size());
     }
   }

@@ -1,6 +1,7 @@
 // Device-independent pixel blocks into a device context.
 #include <QPainter>
 #include <cstdlib>
+#include <libyuv/convert_argb.h>
 
 #include "platform/ui/Gdi.h"
 #include "platform/ui/GdiHandles.h"
@@ -13,19 +14,21 @@ namespace {
 // apply and the painter must do it.
 bool CopyUnscaled(HDC hdc, const QRect& to, const QRect& from, const uchar* bits, qsizetype stride,
                   const QSize& blockSize) {
-  QImage* target = hdc->Pixels();
-  if (target == nullptr || target->format() != QImage::Format_RGB32 || to.size() != from.size() ||
-      !target->rect().contains(to) || !QRect(QPoint(0, 0), blockSize).contains(from)) {
+  if (to.size() != from.size() || !QRect(QPoint(0, 0), blockSize).contains(from)) {
     return false;
   }
-  for (int row = 0; row < to.height(); ++row) {
-    const uchar* source = bits + (from.top() + row) * stride + qsizetype(from.left()) * 3;
-    auto* line = reinterpret_cast<QRgb*>(target->scanLine(to.top() + row)) + to.left();
-    for (int x = 0; x < to.width(); ++x, source += 3) {
-      line[x] = qRgb(source[2], source[1], source[0]);
-    }
+  // When `to` is all of it, a new bitmap's black is never painted.
+  QImage* target = hdc->PixelsToWrite(to);
+  if (target == nullptr || target->format() != QImage::Format_RGB32 ||
+      !target->rect().contains(to)) {
+    return false;
   }
-  return true;
+  const uchar* source = bits + from.top() * stride + qsizetype(from.left()) * 3;
+  uchar* line = target->scanLine(to.top()) + qsizetype(to.left()) * 4;
+  // libyuv's RGB24 is blue, green, red in memory, its ARGB blue, green,
+  // red, alpha: a 24-bit block and a 32-bit image on a little-endian machine.
+  return libyuv::RGB24ToARGB(source, int(stride), line, int(target->bytesPerLine()), to.width(),
+                             to.height()) == 0;
 }
 
 }  // namespace

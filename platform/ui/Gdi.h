@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "platform/ui/RecycledBlocks.h"
 #include "platform/ui/WinUser.h"
 
 class CBitmap;
@@ -51,7 +52,9 @@ struct BITMAPINFO {
   RGBQUAD bmiColors[1];
 };
 
-class CDC {
+// Window and memory DCs come and go with every frame the preview draws;
+// their memory is recycled.
+class CDC : public RecycledBlocks {
  public:
   CDC();
   virtual ~CDC();

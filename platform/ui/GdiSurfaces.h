@@ -14,6 +14,7 @@ struct MemoryDC : HDC__ {
   bool Draw(const QRect& area, const std::function<void(QPainter&)>& paint) override;
   const QImage* Source() const override;
   QImage* Pixels() override;
+  QImage* PixelsToWrite(const QRect& area) override;
   void ForgetBitmap(HBITMAP bitmap) override;
 
   HBITMAP selected;
@@ -23,6 +24,7 @@ struct MemoryDC : HDC__ {
 struct ClientAreaDC : HDC__ {
   explicit ClientAreaDC(QWidget* window) : widget(window) {}
   bool Draw(const QRect& area, const std::function<void(QPainter&)>& paint) override;
+  bool TakeWholePicture(const QImage& pixels) override;
 
   QPointer<QWidget> widget;
 };

@@ -64,6 +64,16 @@ void StaticControl::PaintText(QPainter& painter, COLORREF textColor, int bkMode,
 void StaticControl::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const DWORD kind = Style() & SS_TYPEMASK;
+  // A black frame and its picture take no colours from the dialog: the
+  // preview repaints on every frame without asking it.
+  if (kind == SS_BLACKFRAME) {
+    painter.setPen(Qt::black);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (!m_picture.isNull()) {
+      painter.drawImage(ClientArea().topLeft(), m_picture);
+    }
+    return;
+  }
 
   // The dialog decides the colours. A null brush is the window's own
   // background, a hollow one none at all (the dialog shows through).
@@ -95,10 +105,6 @@ void StaticControl::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), m_image);
       }
-      break;
-    case SS_BLACKFRAME:
-      painter.setPen(Qt::black);
-      painter.drawRect(rect().adjusted(0, 0, -1, -1));
       break;
     default:
       break;

@@ -9,6 +9,7 @@
 #include "RecordingReadBack.h"
 #include "platform/media/virtual/CameraClock.h"
 #include "platform/media/virtual/VirtualCameraList.h"
+#include "platform/os/SteadyClock.h"
 
 using namespace uitest;
 using namespace std::chrono_literals;
@@ -21,6 +22,8 @@ class CameraFaultTest : public RecorderTest {
   void SetUp() override {
     RecorderTest::SetUp();
     camera_clock::UseManualClock();
+    // The recording keeps pace with the same hand-moved clock.
+    os::SetSteadyClockForTesting([] { return camera_clock::Now(); });
     media::ForgetUnpluggedVirtualCameras();
     // Only the virtual cameras: a camera attached to the machine changes nothing.
     devices_.reset();
@@ -31,6 +34,7 @@ class CameraFaultTest : public RecorderTest {
     RecorderTest::TearDown();
     media::SetDeviceLister({});
     unsetenv("MORVANE_VIRTUAL_CAMERAS");
+    os::ClearSteadyClockForTesting();
     camera_clock::UseSteadyClock();
     media::ForgetUnpluggedVirtualCameras();
   }
