@@ -29,6 +29,7 @@
 
 #include "bench/BenchTimes.h"
 #include "bench/BenchWindow.h"
+#include "bench/PostedEvents.h"
 #include "platform/os/ProgramPath.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WinApp.h"
@@ -45,33 +46,6 @@ using bench::Percentile;
 constexpr int kFramesBeforeStall = 50;
 // Seconds of recording before the stall's start is looked for, and after its end.
 constexpr double kAfterStallSeconds = 2.0;
-
-// An event stamped when it was posted.
-class StampedEvent : public QEvent {
- public:
-  static const QEvent::Type kType;
-  StampedEvent() : QEvent(kType), posted(Clock::now()) {}
-  Clock::time_point posted;
-};
-const QEvent::Type StampedEvent::kType = QEvent::Type(QEvent::registerEventType());
-
-// Serves the stamped events: the wait of each, by when it was served.
-class Responder : public QObject {
- public:
-  struct Wait {
-    Clock::time_point served;
-    double ms;
-  };
-  std::vector<Wait> waits;
-
- protected:
-  bool event(QEvent* e) override {
-    if (e->type() != StampedEvent::kType) return QObject::event(e);
-    const Clock::time_point now = Clock::now();
-    waits.push_back({now, Ms(now - static_cast<StampedEvent*>(e)->posted)});
-    return true;
-  }
-};
 
 class StallDlg : public CMorvaneDlg {
  public:
@@ -143,17 +117,9 @@ int main(int argc, char** argv) {
   bench::UseProgramResourcesAndPrintBoxes();
 
   StallDlg dlg;
-  Responder responder;
-  // Posted from a thread of its own, as input comes from the display
-  // server: an event posted while a tick holds the thread waits for it.
-  std::atomic<bool> posting{false};
-  std::thread poster([&] {
-    while (!posting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    while (posting) {
-      QCoreApplication::postEvent(&responder, new StampedEvent);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  });
+  // An event posted while a tick holds the thread waits for it.
+  bench::Responder responder;
+  bench::EventPoster poster(responder);
   Clock::time_point stallStart{}, stallEnd{};
   const double runSeconds = kFramesBeforeStall / 25.0 + stallMs / 1000.0 + kAfterStallSeconds;
 
@@ -170,9 +136,9 @@ int main(int argc, char** argv) {
     dlg.SetButtonState(StallDlg::WindowState::CameraOpen);
     dlg.OnStartRecording();
     dlg.SetTimer(0, 40, nullptr);
-    posting = true;
+    poster.Start();
     QTimer::singleShot(int(runSeconds * 1000), [&] {
-      posting = false;
+      poster.Stop();
       dlg.KillTimer(0);
       dlg.OnStopRecording();
       dlg.EndDialog(IDCANCEL);
@@ -180,9 +146,7 @@ int main(int argc, char** argv) {
   });
   const Clock::time_point begin = Clock::now();
   dlg.DoModal();
-  posting = false;
-  poster.join();
-  QCoreApplication::removePostedEvents(&responder);
+  poster.Stop();
   const double seconds = Ms(Clock::now() - begin) / 1000;
 
   // The stall: the longest run of ticks without a new frame.

@@ -6,19 +6,16 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/media/BackgroundVideoWriter.h"
 #include "platform/os/FileSystem.h"
 
 std::unique_ptr<cv::VideoWriter> CreateVideoWriter(CRecordingFile& file) {
-  auto writer = std::make_unique<cv::VideoWriter>();
-  // OpenCV reports a failed open through isOpened(); it may also throw
-  // from a backend, which must not cross into the window's handlers.
-  try {
-    writer->open(file.m_strPath, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('X', 'V', 'I', 'D'),
-                 double(file.m_nFrameRate), cv::Size(file.m_nWidth, file.m_nHeight), true);
-  } catch (const cv::Exception&) {
-    return nullptr;
-  }
-  if (!writer->isOpened()) {
+  // Frames are encoded and written off the window's thread, so a disk that
+  // blocks a write never holds up the ticks that keep the recording's pace.
+  std::unique_ptr<cv::VideoWriter> writer = media::BackgroundVideoWriter::Open(
+      file.m_strPath, cv::VideoWriter::fourcc('X', 'V', 'I', 'D'), double(file.m_nFrameRate),
+      cv::Size(file.m_nWidth, file.m_nHeight), true);
+  if (!writer) {
     return nullptr;
   }
   // The writer has made the file but keeps its first 256 KiB in memory, so

@@ -25,6 +25,7 @@
 #include "platform/media/virtual/TestPattern.h"
 #include "platform/os/LocalTime.h"
 #include "platform/os/ProgramPath.h"
+#include "platform/os/SteadyClock.h"
 #include "res/resource.h"
 #include "ui/UiTestSupport.h"
 
@@ -75,6 +76,9 @@ class RecorderTest : public ::testing::Test {
     ASSERT_TRUE(folder_.ok());
     os::SetProgramFilePathForTesting(folder_ / "morvane");
     SetClock(LocalTime(2026, 12, 11, 9, 30, 15));
+    // The recording's pace clock stands still unless a test moves it: ticks
+    // run by hand are never late, however slow the machine.
+    os::SetSteadyClockForTesting([this] { return steadyNow_; });
     camera_ = fake::NewDevice(media::kPixBGR24, 640, 480);
     List({fake::Entry("测试相机", camera_)});
     dlg_ = std::make_unique<TestableMorvaneDlg>();
@@ -85,12 +89,16 @@ class RecorderTest : public ::testing::Test {
     devices_.reset();
     os::ClearProgramFilePathForTesting();
     os::ClearClockForTesting();
+    os::ClearSteadyClockForTesting();
   }
 
   void List(std::vector<media::DeviceEntry> devices) {
     devices_.reset();
     devices_.emplace(std::move(devices));
   }
+
+  // Moves the recording's pace clock on.
+  void Elapse(std::chrono::milliseconds time) { steadyNow_ += time; }
 
   void SetClock(std::tm now) {
     os::SetClockForTesting([now](std::tm& out) {
@@ -204,6 +212,7 @@ class RecorderTest : public ::testing::Test {
   std::shared_ptr<fake::DeviceState> camera_;
   std::optional<fake::ScopedDevices> devices_;
   std::unique_ptr<TestableMorvaneDlg> dlg_;
+  os::SteadyTime steadyNow_{};
 };
 
 // The states of the window's four buttons: 打开相机, 关闭相机, 开始录像, 停止录像.
