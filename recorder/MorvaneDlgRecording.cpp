@@ -14,6 +14,9 @@ namespace {
 // What the indicator blinks on: the first ticks of every second.
 constexpr int kIndicatorTicks = 8;
 
+// How far a recording may fall behind the clock before it repeats a frame.
+constexpr int kPaceSlackFrames = 5;
+
 // A recording needs room: one is not started with less than this free,
 // and one running is stopped below the second figure, while its file can
 // still be completed (the writer's blocks, its index) and the system keeps
@@ -94,11 +97,12 @@ void CMorvaneDlg::WriteOwedFrames() {
   const std::chrono::nanoseconds period = std::chrono::nanoseconds(std::chrono::seconds(1)) / m_nFrameRate;
   // The frames due by this tick, one a period from the first frame's tick.
   const long long due = (m_tickTime - m_firstFrameTime) / period + 1;
-  // A tick up to a period late is the timer's jitter, and the camera's next
-  // frame comes with the next tick; ticks lost beyond that (a write that
-  // blocked, a busy machine) are made up with the newest frame, repeated.
+  // A few ticks late or lost are the machine's jitter and cost the file
+  // nothing it can see (a lag of kPaceSlackFrames, 0.2 s); a recording
+  // further behind the clock (a write that blocked, a busy machine) is
+  // brought back to that lag with the newest frame, repeated.
   const bool ball = m_bIndicatorDrawn;
-  while (m_bRecording && m_nFramesWritten < due - 1) {
+  while (m_bRecording && m_nFramesWritten < due - kPaceSlackFrames) {
     RepeatFrame();
   }
   if (ball && !m_bIndicatorDrawn) {

@@ -1,7 +1,7 @@
 // A recording keeps the clock's pace when ticks come late or are lost (a
-// write that blocked, a busy machine): the late tick writes the frames the
-// clock owes, the newest repeated and without the indicator, and a tick up
-// to a period late is jitter that repeats nothing.
+// write that blocked, a busy machine): a late tick writes the frames the
+// clock owes, the newest repeated and without the indicator; a lag of up to
+// five frames is jitter that repeats nothing.
 #include <chrono>
 
 #include "RecorderFixture.h"
@@ -55,17 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
         LateTicks{"OnTime", {40ms, 40ms, 40ms}, Numbers(1, 4)},
         // 115 ms and 120 ms: late, then early, by less than a period.
         LateTicks{"Jitter", {40ms, 75ms, 5ms, 40ms}, Numbers(1, 5)},
-        // One tick lost is a period behind, which the next frame's tick
-        // makes good; a second one lost is made up.
-        LateTicks{"OneLost", {40ms, 80ms, 40ms}, Numbers(1, 4)},
-        LateTicks{"TwoLost",
-                  {40ms, 80ms, 80ms, 40ms},
-                  Concat({Numbers(1, 4), {4, 5}})},
+        // Ticks lost one at a time leave the recording up to five frames
+        // behind the clock, and repeat nothing.
+        LateTicks{"FiveLost", {40ms, 80ms, 80ms, 80ms, 80ms, 80ms, 40ms}, Numbers(1, 8)},
+        // Six lost in a row: 280 ms owe seven frames, the tick writes its
+        // own and one more.
+        LateTicks{"SixInARow", {40ms, 280ms, 40ms}, Concat({Numbers(1, 3), {3, 4}})},
         // A write blocked for a second: frame 2's tick comes 1 s after
-        // frame 1's and owes 25 frames; one period of lag stays.
+        // frame 1's and owes 25 frames; five frames of lag stay.
         LateTicks{"BlockedForASecond",
                   {1000ms, 40ms},
-                  Concat({{1}, std::vector<long long>(24, 2), {3}})}),
+                  Concat({{1}, std::vector<long long>(20, 2), {3}})}),
     [](const ::testing::TestParamInfo<LateTicks>& info) { return info.param.name; });
 
 TEST_F(RecorderTest, AMinuteWithLostTicksHolds1500FramesAndEndsWithTheMinute) {
@@ -88,9 +88,9 @@ TEST_F(RecorderTest, AMinuteWithLostTicksHolds1500FramesAndEndsWithTheMinute) {
   const std::vector<std::string> files = RecordingFiles();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(ReadBack(files[0]).frames, 1500);
-  // Stopped by the frame limit within a period or two of the minute.
-  EXPECT_GE(elapsed, 59'920ms);
-  EXPECT_LE(elapsed, 60'080ms);
+  // Stopped by the frame limit within a few periods of the minute.
+  EXPECT_GE(elapsed, 59'900ms);
+  EXPECT_LE(elapsed, 60'300ms);
   EXPECT_LT(ticks, 1400) << "fewer ticks than frames: the late ones made up the rest";
 }
 
