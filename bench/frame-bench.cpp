@@ -187,6 +187,8 @@ struct Floors {
   double to32 = 0;      // 24-bit canvas to the display's 32-bit pixels
   double present = 0;   // a 32-bit picture painted into another
   double converter = 0; // the project's converter on the same frames
+  double writeAllocations = 0;    // the writer's, a frame
+  double writePixelBuffers = 0;
 };
 
 Floors MeasureFloors(const DeviceFrames& in, cv::Size canvas, const std::string& folder) {
@@ -224,9 +226,16 @@ Floors MeasureFloors(const DeviceFrames& in, cv::Size canvas, const std::string&
     const std::vector<uint8_t>& frame = in.frames[size_t(i)];
     media::ConvertToRgb24Sample(format, frame.data(), frame.size(), sample.data(), sample.size());
   });
-  floors.copy = FloorMs(kFloorRounds, [&](int) { std::memcpy(copy.data(), sample.data(), sample.size()); });
-  cv::Mat image(kHeight, kWidth, CV_8UC3, copy.data(), stride);
-  floors.flip = FloorMs(kFloorRounds, [&](int) { cv::flip(image, image, 0); });
+  // Copies and flips read pictures the cache does not hold, as a frame
+  // from the camera's thread is.
+  std::vector<std::vector<uint8_t>> samples(kFloorFrames, sample);
+  floors.copy = FloorMs(kFloorRounds, [&](int i) {
+    std::memcpy(copy.data(), samples[size_t(i)].data(), sample.size());
+  });
+  floors.flip = FloorMs(kFloorRounds, [&](int i) {
+    cv::Mat image(kHeight, kWidth, CV_8UC3, samples[size_t(i)].data(), stride);
+    cv::flip(image, image, 0);
+  });
 
   cv::Mat scaled(canvas, CV_8UC3);
   const int threads = cv::getNumThreads();
@@ -256,7 +265,11 @@ Floors MeasureFloors(const DeviceFrames& in, cv::Size canvas, const std::string&
                          cv::VideoWriter::fourcc('X', 'V', 'I', 'D'), kCameraFps,
                          cv::Size(kWidth, kHeight), true);
   if (writer.isOpened()) {
+    const AllocationCounts before = bench::ThreadAllocations();
     floors.write = FloorMs(kFloorRounds, [&](int i) { writer.write(in.pictures[size_t(i)]); });
+    const AllocationCounts made = bench::ThreadAllocations() - before;
+    floors.writeAllocations = double(made.all) / kFloorRounds;
+    floors.writePixelBuffers = double(made.pixelBuffers) / kFloorRounds;
   }
   return floors;
 }
@@ -455,11 +468,10 @@ void WhenShown(CDialog& dlg, std::function<void()> step) {
   });
 }
 
-void Row(const char* name, const Stage& stage, double floor, bool writer = false) {
-  std::printf("| %-28s | %8.3f | %8.3f | %5.2fx | %8.1f%s | %6.2f |\n", name, stage.Median(),
+void Row(const char* name, const Stage& stage, double floor) {
+  std::printf("| %-30s | %8.3f | %8.3f | %5.2fx | %8.1f%s | %6.2f |\n", name, stage.Median(),
               Percentile(stage.ms, 0.99), floor > 0 ? stage.Median() / floor : 0,
-              stage.PerFrame(stage.allocations), writer ? " (writer)" : "",
-              stage.PerFrame(stage.pixelBuffers));
+              stage.PerFrame(stage.allocations), "", stage.PerFrame(stage.pixelBuffers));
 }
 
 void Report(const std::string& format, const DeviceFrames& frames, const Floors& f,
@@ -479,26 +491,34 @@ void Report(const std::string& format, const DeviceFrames& frames, const Floors&
   std::printf("camera thread:\n");
   std::printf("  the project's converter on the same frames: %.3f ms (%.2fx its floor)\n",
               f.converter, f.convert > 0 ? f.converter / f.convert : 0);
-  std::printf("  pixel buffers allocated off the window's thread: %.2f a frame\n",
-              w.cameraFrames ? double(w.cameraPixelBuffers) / w.cameraFrames : 0);
+  const double offWindow = w.cameraFrames ? double(w.cameraPixelBuffers) / w.cameraFrames : 0;
+  std::printf("  pixel buffers allocated off the window's thread: %.2f a frame, of which the "
+              "video writer's own: %.2f; the camera thread's: %.2f\n",
+              offWindow, f.writePixelBuffers, std::max(0.0, offWindow - f.writePixelBuffers));
   std::printf("  the virtual camera's own making of a frame (not the recorder's): %.3f ms\n",
               frames.productionMs);
   std::printf("\nwindow thread (%d frames of a recording):\n\n", w.grab.frames);
-  std::printf("| %-28s | %8s | %8s | %6s | %17s | %6s |\n", "stage", "median", "p99", "floor",
+  std::printf("| %-30s | %8s | %8s | %6s | %17s | %6s |\n", "stage", "median", "p99", "floor",
               "allocations/frame", "pixbuf");
   std::printf("|---|---|---|---|---|---|\n");
   Row("grab (copy + flip)", w.grab, f.copy + f.flip);
-  Row("record (write + indicator)", w.record, f.write, true);
+  Row("record (queue copy, indicator)", w.record, f.copy);
   Row("scale", w.scale, f.resize);
   Row("draw (to 32 bits, blit)", w.draw, f.to32);
   Row("present (paint)", w.present, f.present);
-  const double tickFloor = f.copy + f.flip + f.write + f.resize + f.to32;
+  // The writer encodes on a thread of its own: the tick copies the frame
+  // into its queue.
+  const double tickFloor = f.copy + f.flip + f.copy + f.resize + f.to32;
   Row("whole tick (OnTimer)", w.tick, tickFloor);
   const double outsideWriter =
       w.tick.PerFrame(w.tick.allocations) - w.record.PerFrame(w.record.allocations);
-  std::printf("\ntick floor (copy + flip + write + resize + 24 to 32 bits): %.3f ms\n", tickFloor);
+  std::printf("\ntick floor (copy + flip + queue copy + resize + 24 to 32 bits): %.3f ms\n",
+              tickFloor);
+  std::printf("writer's thread: the video writer's write, %.3f ms and %.1f allocations a frame "
+              "(the bare call)\n",
+              f.write, f.writeAllocations);
   std::printf("tick median / floor: %.2fx\n", tickFloor > 0 ? w.tick.Median() / tickFloor : 0);
-  std::printf("allocations a tick: %.1f, of which the recording step's (the writer's): %.1f, "
+  std::printf("allocations a tick: %.1f, of which the recording step's: %.1f, "
               "outside it: %.1f\n",
               w.tick.PerFrame(w.tick.allocations), w.record.PerFrame(w.record.allocations),
               outsideWriter);

@@ -11,6 +11,7 @@
 #include "RecorderTestSupport.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Dialog.h"
+#include "platform/media/virtual/TestPattern.h"
 #include "preview/PictureBox.h"
 #include "ui/UiTestSupport.h"
 
@@ -134,6 +135,38 @@ TEST(PictureBoxTest, OddWidthsShowNoSkew) {
       host.EndDialog(IDCANCEL);
     });
   }
+}
+
+// Frame after frame, the screen shows each frame exactly as the scaler
+// made it: no channel swapped, no pixel left from an earlier frame in the
+// bitmaps and pictures that are reused.
+TEST(PictureBoxTest, EachFrameIsShownAsTheScalerMadeIt) {
+  PreviewHost host;
+  RunModal(host, [&] {
+    host.SizeClientArea(600, 400);
+    host.m_box.InitCanvas();
+    for (uint32_t n = 0; n < 4; ++n) {
+      cv::Mat frame(480, 640, CV_8UC3);
+      media::DrawTestPattern(frame, 40 + n);
+      host.m_box.ShowImage(frame);
+      host.m_box.Redraw();
+      cv::Mat expected;
+      cv::resize(frame, expected, cv::Size(600, 400), 0, 0, cv::INTER_LINEAR);
+      const QImage shown = host.Shown().convertToFormat(QImage::Format_RGB888);
+      ASSERT_EQ(shown.size(), QSize(600, 400));
+      int differing = 0;
+      for (int y = 0; y < 400; ++y) {
+        const uchar* got = shown.constScanLine(y);
+        const uchar* want = expected.ptr(y);
+        for (int x = 0; x < 600; ++x) {
+          differing += got[3 * x] != want[3 * x + 2] || got[3 * x + 1] != want[3 * x + 1] ||
+                       got[3 * x + 2] != want[3 * x];
+        }
+      }
+      EXPECT_EQ(differing, 0) << "frame " << n;
+    }
+    host.EndDialog(IDCANCEL);
+  });
 }
 
 TEST(PictureBoxTest, ClearCanvasThenRedrawIsBlackAgainAndAgain) {

@@ -235,3 +235,48 @@ TEST(GdiTest, OnlyWindowsThatKeepAPictureGiveADc) {
   });
   EXPECT_EQ(dlg.GetDC(), nullptr);  // no window at all
 }
+
+// The preview's frame after frame: a whole bitmap handed to a window is
+// shown without a copy, yet the window keeps what it was given when the
+// bitmap is drawn into afterwards; the next bitmap of that size, made on
+// the pixels the window gave up, is black again.
+TEST(GdiTest, AWholeBitmapGivenToAWindowStaysWhatItWasAndTheNextBitmapIsBlack) {
+  TestDialog dlg;
+  RunModal(dlg, [&] {
+    CWnd* frame = dlg.GetDlgItem(kFrameId);
+    CRect client;
+    frame->GetClientRect(&client);
+    const int w = client.Width();
+    const int h = client.Height();
+    const auto shownAt = [&](int x, int y) {
+      return frame->GetSafeHwnd()->grab().toImage().pixelColor(x + 1, y + 1);
+    };
+    Block block(w, h, true);
+    for (int round = 0; round < 3; ++round) {
+      CDC* pDC = frame->GetDC();
+      ASSERT_NE(pDC, nullptr);
+      CDC memDC;
+      memDC.CreateCompatibleDC(pDC);
+      CBitmap bitmap;
+      ASSERT_TRUE(bitmap.CreateCompatibleBitmap(pDC, w, h));
+      std::vector<BYTE> bits(std::size_t(w) * h * 4, 0xAB);
+      ASSERT_EQ(bitmap.GetBitmapBits(DWORD(bits.size()), bits.data()), bits.size());
+      EXPECT_EQ(PixelOf(bits, w * 4, 0, 0), (Bgr{0, 0, 0})) << "round " << round;
+      EXPECT_EQ(PixelOf(bits, w * 4, w - 1, h - 1), (Bgr{0, 0, 0})) << "round " << round;
+
+      CBitmap* old = memDC.SelectObject(&bitmap);
+      StretchDIBits(memDC.GetSafeHdc(), 0, 0, w, h, 0, 0, w, h, block.bits.data(), &block.info,
+                    DIB_RGB_COLORS, SRCCOPY);
+      ASSERT_TRUE(pDC->BitBlt(0, 0, w, h, &memDC, 0, 0, SRCCOPY));
+      // Drawn over after the transfer: the window must not follow.
+      Block other(w, h, false);
+      StretchDIBits(memDC.GetSafeHdc(), 0, 0, w, h, 0, 0, w, h, other.bits.data(), &other.info,
+                    DIB_RGB_COLORS, SRCCOPY);
+      memDC.SelectObject(old);
+      frame->ReleaseDC(pDC);
+      const Bgr expected = Block::Expected(2, 3);
+      EXPECT_EQ(shownAt(2, 3), QColor(expected.r, expected.g, expected.b)) << "round " << round;
+    }
+    dlg.EndDialog(IDCANCEL);
+  });
+}
