@@ -33,6 +33,8 @@ class StaticControl : public QWidget, public WindowLink {
 
  private:
   bool HasFrame() const;
+  // SS_BLACKFRAME: the frame, and inside it the retained picture, if any.
+  void PaintFrameAndPicture(QPainter& painter);
   void PaintText(QPainter& painter, COLORREF textColor, int bkMode, COLORREF bkColor);
 
   QString m_text;

@@ -1,5 +1,8 @@
 // Static controls: text, icon, bitmap and black frame.
 #include <QPainter>
+#include <QRegion>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/GdiHandles.h"
@@ -97,13 +100,46 @@ void StaticControl::paintEvent(QPaintEvent*) {
       }
       break;
     case SS_BLACKFRAME:
-      painter.setPen(Qt::black);
-      painter.drawRect(rect().adjusted(0, 0, -1, -1));
-      break;
+      PaintFrameAndPicture(painter);
+      return;
     default:
       break;
   }
   if (!m_picture.isNull()) {
     painter.drawImage(ClientArea().topLeft(), m_picture);
   }
+}
+
+void StaticControl::PaintFrameAndPicture(QPainter& painter) {
+  // Drawn in device pixels: on a scaled screen (1.25, 1.5, ...) a line one
+  // unit wide falls between pixels and the rasteriser drops or doubles it
+  // by where the control happens to lie, and the picture would not meet it.
+  // Here the control's edges are rounded to pixels once, the frame is laid
+  // inside them as whole pixels (one per unit of scale, rounded down), and
+  // the picture fills exactly what the frame encloses.
+  const QTransform toDevice = painter.deviceTransform();
+  const QTransform scaling = painter.worldTransform().inverted() * toDevice;
+  const QRectF exact = toDevice.mapRect(QRectF(rect()));
+  const int left = qRound(exact.left()), top = qRound(exact.top());
+  const int right = qRound(exact.right()), bottom = qRound(exact.bottom());
+  const int thickness = std::max(1, int(std::floor(painter.device()->devicePixelRatioF())));
+  painter.save();
+  painter.setWorldTransform(scaling.inverted());
+  // Pixels the control covers only in part belong to the frame too, so
+  // none is left unpainted under a control that paints itself opaque.
+  const QRect outer(QPoint(int(std::floor(exact.left())), int(std::floor(exact.top()))),
+                    QPoint(int(std::ceil(exact.right())) - 1, int(std::ceil(exact.bottom())) - 1));
+  const QRect inner(QPoint(left + thickness, top + thickness),
+                    QPoint(right - thickness - 1, bottom - thickness - 1));
+  // Without a picture the dialog shows through inside the frame.
+  QRegion frame(outer);
+  frame -= inner;
+  for (const QRect& band : frame) painter.fillRect(band, Qt::black);
+  if (!m_picture.isNull() && !inner.isEmpty()) {
+    if (inner.size() != m_picture.size()) {
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
+    painter.drawImage(inner, m_picture);
+  }
+  painter.restore();
 }
