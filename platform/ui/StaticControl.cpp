@@ -9,6 +9,17 @@
 #include "platform/ui/GdiSurfaces.h"
 #include "platform/ui/Wnd.h"
 
+namespace {
+
+// Device pixels per unit of the painter's coordinates: the screen's scale
+// (also when drawing into a picture of another pixel ratio).
+double DeviceScale(const QPainter& painter) {
+  const QTransform t = painter.deviceTransform();
+  return std::hypot(t.m11(), t.m12());
+}
+
+}  // namespace
+
 StaticControl::StaticControl(QWidget* parent, const DialogItemTemplate& item)
     : QWidget(parent), WindowLink(this, item.id, item.style) {
   if (item.text != nullptr) {
@@ -47,8 +58,9 @@ void StaticControl::PictureChanged(const QRect& clientRect) {
   update(clientRect.translated(ClientArea().topLeft()));
 }
 
-void StaticControl::SetImage(const QImage& image, QSize drawnSize) {
+void StaticControl::SetImage(const QImage& image, QSize drawnSize, const QImage& sharp) {
   m_image = image;
+  m_sharpImage = sharp;
   resize(drawnSize);
   update();
 }
@@ -95,8 +107,9 @@ void StaticControl::paintEvent(QPaintEvent*) {
     case SS_ICON:
     case SS_BITMAP:
       if (!m_image.isNull()) {
+        const bool scaled = DeviceScale(painter) > 1;
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(rect(), m_image);
+        painter.drawImage(rect(), scaled && !m_sharpImage.isNull() ? m_sharpImage : m_image);
       }
       break;
     case SS_BLACKFRAME:
@@ -122,7 +135,7 @@ void StaticControl::PaintFrameAndPicture(QPainter& painter) {
   const QRectF exact = toDevice.mapRect(QRectF(rect()));
   const int left = qRound(exact.left()), top = qRound(exact.top());
   const int right = qRound(exact.right()), bottom = qRound(exact.bottom());
-  const int thickness = std::max(1, int(std::floor(painter.device()->devicePixelRatioF())));
+  const int thickness = std::max(1, int(std::floor(DeviceScale(painter) + 1e-6)));
   painter.save();
   painter.setWorldTransform(scaling.inverted());
   // Pixels the control covers only in part belong to the frame too, so
