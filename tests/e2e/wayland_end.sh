@@ -3,7 +3,10 @@
 # during a recording ends it with status 0, the compositor's end with
 # status 1 and one line of the program's own on stderr; both without an
 # abort and with the recording's file complete (index present, duration its
-# frames at 25 a second, frame numbers increasing).
+# frames at 25 a second, frame numbers increasing). Without Qt's Wayland
+# plugin the program names it and its package: as the reason it cannot
+# start, or, with an X display beside, as the reason it shows its window
+# there.
 #
 # The compositor is weston on its X11 backend, a window of a private Xvfb:
 # its headless backend has no input devices, and the test needs the
@@ -145,4 +148,37 @@ own=$(grep -c "^morvane: lost the display connection (.*Wayland.*)" "$WORK/app.l
   fail "compositor ended: expected only the program's own line: $(cat "$WORK/app.log")"
 expect_complete_file "compositor ended"
 echo "compositor ended: status 1, $FRAMES frames, $DURATION s: $(cat "$WORK/app.log")"
+
+# Without Qt's Wayland plugin: a copy of the program whose qt.conf points
+# Qt at a plugin folder holding only the X11 platform. On the compositor
+# alone it names the missing plugin and its package; with an X display
+# beside it, it shows its window there and says why Wayland is not used.
+xcb=$(find "$(dirname "$plugin")" -name 'libqxcb.so' | head -n 1)
+[ -n "$xcb" ] || fail "no xcb platform plugin beside $plugin"
+BARE="$WORK/bare"
+mkdir -p "$BARE/plugins/platforms"
+ln -s "$xcb" "$BARE/plugins/platforms/"
+cp "$PROGRAM" "$BARE/morvane"
+printf '[Paths]\nPlugins=%s/plugins\n' "$BARE" >"$BARE/qt.conf"
+start_compositor
+missing="morvane: cannot show the window on the Wayland display \"$SOCKET\": Qt's platform plugin \"wayland\" is missing: install the package qt6-wayland"
+for chosen in QT_QPA_PLATFORM=wayland XDG_SESSION_TYPE=wayland; do
+  rc=0
+  env -u DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$RUNTIME" WAYLAND_DISPLAY="$SOCKET" "$chosen" \
+    "$BARE/morvane" >"$WORK/bare.log" 2>&1 || rc=$?
+  [ "$rc" -eq 1 ] || fail "no Wayland plugin ($chosen): status $rc: $(cat "$WORK/bare.log")"
+  [ "$(cat "$WORK/bare.log")" = "$missing" ] ||
+    fail "no Wayland plugin ($chosen): said '$(cat "$WORK/bare.log")', expected '$missing'"
+done
+echo "no Wayland plugin: $missing"
+(cd "$WORK" && exec env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$RUNTIME" WAYLAND_DISPLAY="$SOCKET" \
+  XDG_SESSION_TYPE=wayland "$BARE/morvane") >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+win=$(wait_window "$TITLE")
+press "$win" Escape
+wait_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "no Wayland plugin, on X11: status $EXIT_STATUS: $(cat "$WORK/app.log")"
+grep -qx "morvane: the Wayland display \"$SOCKET\" is not used: Qt's platform plugin \"wayland\" is missing: install the package qt6-wayland" \
+  "$WORK/app.log" || fail "no Wayland plugin, on X11: $(cat "$WORK/app.log")"
+echo "no Wayland plugin, with X11 beside: shown on X11, $(cat "$WORK/app.log")"
 echo "PASS wayland_end"
