@@ -55,7 +55,10 @@ QImage* StaticControl::RetainedPicture() {
 }
 
 void StaticControl::PictureChanged(const QRect& clientRect) {
-  update(clientRect.translated(ClientArea().topLeft()));
+  // One unit more on every side: on a scaled screen the picture's edge
+  // pixels lie partly in the frame's units, and an update of the client
+  // area alone would leave them as they were.
+  update(clientRect.translated(ClientArea().topLeft()).adjusted(-1, -1, 1, 1));
 }
 
 void StaticControl::SetImage(const QImage& image, QSize drawnSize, const QImage& sharp) {
@@ -149,10 +152,13 @@ void StaticControl::PaintFrameAndPicture(QPainter& painter) {
   frame -= inner;
   for (const QRect& band : frame) painter.fillRect(band, Qt::black);
   if (!m_picture.isNull() && !inner.isEmpty()) {
-    if (inner.size() != m_picture.size()) {
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    }
-    painter.drawImage(inner, m_picture);
+    // Scaled here and put down pixel for pixel: drawn through a scaling
+    // transform the picture's edges would be rounded apart from the frame's.
+    painter.drawImage(inner.topLeft(),
+                      inner.size() == m_picture.size()
+                          ? m_picture
+                          : m_picture.scaled(inner.size(), Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation));
   }
   painter.restore();
 }
