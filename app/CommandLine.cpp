@@ -13,12 +13,16 @@ namespace {
 
 // Qt's own options on Linux (QGuiApplication, QApplication, the xcb
 // plugin), written with one dash or two.
-constexpr std::string_view kQtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
-    "qwindowtitle", "title", "qwindowicon", "icon", "display", "name", "style", "stylesheet",
-    "session"};
-constexpr std::string_view kQtFlags[] = {"reverse", "widgetcount", "testability", "nograb",
-                                         "dograb", "sync"};
+constexpr std::string_view kQtOptionsWithValue[] = {"platform",        "platformpluginpath",
+                                                    "platformtheme",   "plugin",
+                                                    "qwindowgeometry", "geometry",
+                                                    "qwindowtitle",    "title",
+                                                    "qwindowicon",     "icon",
+                                                    "display",         "name",
+                                                    "style",           "stylesheet",
+                                                    "session"};
+constexpr std::string_view kQtFlags[] = {"reverse", "widgetcount", "testability",
+                                         "nograb",  "dograb",      "sync"};
 // Those Qt also takes as -name=value.
 constexpr std::string_view kQtJoined[] = {"style", "stylesheet", "qmljsdebugger"};
 
@@ -86,34 +90,34 @@ std::optional<int> AnswerCommandLine(const CommandLine& line, const std::string&
       break;
   }
   const bool videos = os::ConfiguredRecordingPlace() == os::RecordingPlace::UserVideos;
-  std::fprintf(out,
-               "Usage: morvane [OPTION]...\n"
-               "Shows the live picture of a camera in a window and records it to AVI files.\n"
-               "\n"
-               "  -h, --help     show this help and exit\n"
-               "      --version  show the version and exit\n"
-               "\n"
-               "Qt's own options work too, among them -platform xcb|wayland, -display DISPLAY,\n"
-               "-style STYLE and -stylesheet FILE.\n"
-               "\n"
-               "Recordings go to %s/AVI/YYYY_MM_DD/YYYYMMDDhhmmss.avi.\n"
-               "\n"
-               "Environment:\n"
-               "  DISPLAY                  the X display to show the window on\n"
-               "  WAYLAND_DISPLAY          the Wayland display to show the window on\n"
-               "  QT_QPA_PLATFORM          the window system: xcb (X11) or wayland; unset, Qt\n"
-               "                           takes wayland when XDG_SESSION_TYPE is wayland\n"
-               "                           (with X11 as the fallback), else xcb\n"
-               "  MORVANE_VIRTUAL_CAMERAS  test-pattern cameras after the real ones: a number\n"
-               "                           from 1 to 8, or a list such as\n"
-               "                           'Front:YUYV:640x480@25;Back:MJPG:320x240@15'\n"
-               "%s"
-               "\n"
-               "Exit status: 0 when the window is closed or the session ends, 1 when no\n"
-               "display is available or the display connection is lost, 2 for a bad\n"
-               "command line.\n",
-               recordings.c_str(),
-               videos ? "  XDG_CONFIG_HOME, HOME    where user-dirs.dirs names the videos folder\n"
-                      : "");
+  std::fprintf(
+      out,
+      "Usage: morvane [OPTION]...\n"
+      "Shows the live picture of a camera in a window and records it to AVI files.\n"
+      "\n"
+      "  -h, --help     show this help and exit\n"
+      "      --version  show the version and exit\n"
+      "\n"
+      "Qt's own options work too, among them -platform xcb|wayland, -display DISPLAY,\n"
+      "-style STYLE and -stylesheet FILE.\n"
+      "\n"
+      "Recordings go to %s/AVI/YYYY_MM_DD/YYYYMMDDhhmmss.avi.\n"
+      "\n"
+      "Environment:\n"
+      "  DISPLAY                  the X display to show the window on\n"
+      "  WAYLAND_DISPLAY          the Wayland display to show the window on\n"
+      "  QT_QPA_PLATFORM          the window system: xcb (X11) or wayland; unset, Qt\n"
+      "                           takes wayland when XDG_SESSION_TYPE is wayland\n"
+      "                           (with X11 as the fallback), else xcb\n"
+      "  MORVANE_VIRTUAL_CAMERAS  test-pattern cameras after the real ones: a number\n"
+      "                           from 1 to 8, or a list such as\n"
+      "                           'Front:YUYV:640x480@25;Back:MJPG:320x240@15'\n"
+      "%s"
+      "\n"
+      "Exit status: 0 when the window is closed or the session ends, 1 when no\n"
+      "display is available or the display connection is lost, 2 for a bad\n"
+      "command line.\n",
+      recordings.c_str(),
+      videos ? "  XDG_CONFIG_HOME, HOME    where user-dirs.dirs names the videos folder\n" : "");
   return 0;
 }

@@ -53,10 +53,10 @@ std::string UsbPortName(const std::string& busInfo) {
   const size_t dash = busInfo.rfind('-');
   if (dash < prefix.size()) return {};
   const std::string path = busInfo.substr(dash + 1);
-  const bool wellFormed =
-      !path.empty() && path.front() != '.' && path.back() != '.' &&
-      path.find("..") == std::string::npos &&
-      std::all_of(path.begin(), path.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+  const bool wellFormed = !path.empty() && path.front() != '.' && path.back() != '.' &&
+                          path.find("..") == std::string::npos &&
+                          std::all_of(path.begin(), path.end(),
+                                      [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
   return wellFormed ? "USB " + path : std::string();
 }
 

@@ -154,11 +154,10 @@ void StaticControl::PaintFrameAndPicture(QPainter& painter) {
   if (!m_picture.isNull() && !inner.isEmpty()) {
     // Scaled here and put down pixel for pixel: drawn through a scaling
     // transform the picture's edges would be rounded apart from the frame's.
-    painter.drawImage(inner.topLeft(),
-                      inner.size() == m_picture.size()
-                          ? m_picture
-                          : m_picture.scaled(inner.size(), Qt::IgnoreAspectRatio,
-                                             Qt::SmoothTransformation));
+    painter.drawImage(inner.topLeft(), inner.size() == m_picture.size()
+                                           ? m_picture
+                                           : m_picture.scaled(inner.size(), Qt::IgnoreAspectRatio,
+                                                              Qt::SmoothTransformation));
   }
   painter.restore();
 }

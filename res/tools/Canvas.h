@@ -68,7 +68,7 @@ class Canvas {
 
   int m_width, m_height;  // of the finished picture, in its own pixels
   int m_scale;            // surface pixels per unit of the coordinates
-  cv::Mat m_image;  // 32-bit float, blue-green-red, 0 to 255
+  cv::Mat m_image;        // 32-bit float, blue-green-red, 0 to 255
 };
 
 }  // namespace pictures

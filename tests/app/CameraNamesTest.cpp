@@ -64,8 +64,7 @@ TEST_F(CameraNamesTest, NamesSharedByCamerasSayWhereEachIsPluggedIn) {
         Camera("Integrated Camera", "/dev/video2", "usb-0000:00:14.0-5"),
         Camera(webcam, "/dev/video4", "usb-0000:00:14.0-1.1"),
         Camera(webcam, "/dev/video6", "usb-0000:00:14.0-1.4.3")},
-       {webcam + " (USB 2)", "Integrated Camera", webcam + " (USB 1.1)",
-        webcam + " (USB 1.4.3)"}},
+       {webcam + " (USB 2)", "Integrated Camera", webcam + " (USB 1.1)", webcam + " (USB 1.4.3)"}},
       {"one on a bus that is no USB port: its node",
        {Camera("Capture Card", "/dev/video0", "PCI:0000:03:00.0"),
         Camera("Capture Card", "/dev/video1", "usb-0000:00:14.0-4"),
@@ -92,15 +91,15 @@ TEST_F(CameraNamesTest, TheCameraChosenByItsPortIsTheOneOpened) {
   List({Camera("Webcam", "/dev/video0", "usb-0000:00:14.0-1.2", first),
         Camera("Webcam", "/dev/video2", "usb-0000:00:14.0-1.3", second)});
   Run([&] {
-    uitest::WhenReady([this] { return AfxGetRunningModal() != dlg_.get(); },
-                      [&] {
-                        CDialog* source = AfxGetRunningModal();
-                        auto* combo = qobject_cast<QComboBox*>(
-                            source->GetDlgItem(IDC_SOURCE_COMBO)->GetSafeHwnd());
-                        combo->setCurrentIndex(combo->findText("Webcam (USB 1.3)"));
-                        qobject_cast<QAbstractButton*>(source->GetDlgItem(IDOK)->GetSafeHwnd())
-                            ->click();
-                      });
+    uitest::WhenReady(
+        [this] { return AfxGetRunningModal() != dlg_.get(); },
+        [&] {
+          CDialog* source = AfxGetRunningModal();
+          auto* combo =
+              qobject_cast<QComboBox*>(source->GetDlgItem(IDC_SOURCE_COMBO)->GetSafeHwnd());
+          combo->setCurrentIndex(combo->findText("Webcam (USB 1.3)"));
+          qobject_cast<QAbstractButton*>(source->GetDlgItem(IDOK)->GetSafeHwnd())->click();
+        });
     Click(IDC_OPEN_CAMERA);
     EXPECT_EQ(first->devicesAlive, 0);
     EXPECT_EQ(second->devicesAlive, 1);

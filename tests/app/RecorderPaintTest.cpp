@@ -84,7 +84,8 @@ TEST(RecorderPaintTest, PicturesAreSharpOnAScreenScaledByTwo) {
         const QRect place(MappedRect(dlg, c.x, c.y, 1, 1).topLeft() * scale, size);
         QImage shown = shot.copy(place).convertToFormat(QImage::Format_RGB32);
         shown.setDevicePixelRatio(1);
-        QImage want = expected.copy(QRect(QPoint(0, 0), size)).convertToFormat(QImage::Format_RGB32);
+        QImage want =
+            expected.copy(QRect(QPoint(0, 0), size)).convertToFormat(QImage::Format_RGB32);
         want.setDevicePixelRatio(1);
         EXPECT_EQ(shown, want);
       }

@@ -11,7 +11,8 @@
 namespace {
 
 // What Qt says, as it says it.
-constexpr const char* kNoWaylandPlugin = "Could not find the Qt platform plugin \"wayland\" in \"\"";
+constexpr const char* kNoWaylandPlugin =
+    "Could not find the Qt platform plugin \"wayland\" in \"\"";
 constexpr const char* kNoXcbPlugin = "Could not find the Qt platform plugin \"xcb\" in \"\"";
 constexpr const char* kXcbFailed =
     "Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.";
@@ -100,7 +101,8 @@ TEST(PlatformStart, AFallbackPastAMissingPluginIsSaidOnce) {
 
 TEST(PlatformStart, OtherMessagesAreNotTaken) {
   PlatformStartLog log;
-  EXPECT_FALSE(log.Take("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'"));
+  EXPECT_FALSE(
+      log.Take("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'"));
   EXPECT_FALSE(log.Take("The X11 connection broke (error 1). Did the X11 server die?"));
   EXPECT_EQ(log.NoPlatformLine(Env(":0", false)),
             "no display available: start it from a desktop session or under Xvfb");

@@ -134,8 +134,8 @@ std::vector<DeviceEntry> ListV4l2Devices(std::shared_ptr<DeviceOps> ops,
     if (!fd.Valid()) {
       if (err != EACCES && err != EPERM && err != EBUSY) continue;
       if (std::string name = DescribedCaptureName(described, path); !name.empty()) {
-        devices.push_back(NodeEntry(ops, path, std::move(name),
-                                    UsbBusInfoFromSysfs(SysfsNode(described, path))));
+        devices.push_back(
+            NodeEntry(ops, path, std::move(name), UsbBusInfoFromSysfs(SysfsNode(described, path))));
       }
       continue;
     }
