@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-wqy-microhei
   xvfb xdotool x11-utils x11-apps xauth
+  qt6-wayland weston
   ffmpeg
   imagemagick
   dpkg-dev lintian desktop-file-utils appstream xdg-user-dirs

@@ -97,6 +97,11 @@ class CaptureDevice {
 struct DeviceEntry {
   std::string name;  // UTF-8
   bool nameReadable = true;
+  // Where a V4L2 device is: its node ("/dev/video2") and the bus it sits on
+  // as VIDIOC_QUERYCAP's bus_info gives it ("usb-0000:00:14.0-1.2"; empty
+  // when not known). Both empty for a virtual camera.
+  std::string node;
+  std::string busInfo;
   // Opens the device; null when it cannot be opened, with why in `err`: an
   // errno value, kErrNoConvertibleFormat, or 0 when it is not known.
   std::function<std::unique_ptr<CaptureDevice>(int& err)> open;
@@ -105,8 +110,21 @@ struct DeviceEntry {
 using DeviceLister = std::function<std::vector<DeviceEntry>()>;
 
 // The devices in index order: V4L2 capture nodes in ascending /dev/videoN
-// order, then the virtual cameras. Taken afresh at every call.
+// order, then the virtual cameras. Taken afresh at every call. Names that
+// two or more devices share are told apart (TellApartSameNames).
 std::vector<DeviceEntry> ListCaptureDevices();
+
+// Gives every device whose name another device of `devices` bears too a
+// suffix saying which one it is; unique names stay as they are. A V4L2
+// device is told by where it is plugged in: "USB 1.2" for a USB port path
+// (from its bus_info), else its node. Devices without a place (virtual
+// cameras), and devices whose places say nothing new, are numbered in list
+// order: "Name (1)", "Name (2)".
+void TellApartSameNames(std::vector<DeviceEntry>& devices);
+
+// "USB 1.2" for a USB bus_info ("usb-<controller>-<port path>"); empty
+// for any other bus.
+std::string UsbPortName(const std::string& busInfo);
 
 // Replaces the list source (tests); an empty function restores the default.
 void SetDeviceLister(DeviceLister lister);

@@ -25,18 +25,23 @@ class StaticControl : public QWidget, public WindowLink {
   QImage* RetainedPicture() override;
   void PictureChanged(const QRect& clientRect) override;
 
-  // The picture of an SS_ICON or SS_BITMAP static; the control takes its size.
-  void SetImage(const QImage& image, QSize drawnSize);
+  // The picture of an SS_ICON or SS_BITMAP static; the control takes its
+  // size. `sharp`, if given, is the same picture at twice the size, drawn
+  // instead on screens scaled by more than 1.
+  void SetImage(const QImage& image, QSize drawnSize, const QImage& sharp = QImage());
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   bool HasFrame() const;
+  // SS_BLACKFRAME: the frame, and inside it the retained picture, if any.
+  void PaintFrameAndPicture(QPainter& painter);
   void PaintText(QPainter& painter, COLORREF textColor, int bkMode, COLORREF bkColor);
 
   QString m_text;
   QImage m_image;
+  QImage m_sharpImage;
   QImage m_picture;
 };
 

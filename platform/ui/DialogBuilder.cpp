@@ -47,7 +47,13 @@ QWidget* AddStatic(DialogWindow* window, const DialogItemTemplate& item, const Q
     CBitmap bitmap;
     if (bitmap.LoadBitmap(item.imageId)) {
       const QImage& image = bitmap.m_hObject->Image();
-      control->SetImage(image, image.size());
+      // Its version for scaled screens, when the resources have one of
+      // exactly twice the size.
+      QImage sharp(QString::fromStdString(BitmapResourcePath2x(item.imageId)));
+      if (sharp.size() != image.size() * 2) {
+        sharp = QImage();
+      }
+      control->SetImage(image, image.size(), sharp);
     }
   }
   return control;

@@ -73,3 +73,7 @@ std::string IconResourcePath(UINT nID) {
 std::string BitmapResourcePath(UINT nID) {
   return ":/res/images/bitmap" + std::to_string(nID) + ".bmp";
 }
+
+std::string BitmapResourcePath2x(UINT nID) {
+  return ":/res/images/bitmap" + std::to_string(nID) + "@2x.bmp";
+}

@@ -39,6 +39,9 @@ void AfxFormatString2(std::string& rString, UINT nIDS, const char* lpsz1, const 
 // Resource paths of the pictures.
 std::string IconResourcePath(UINT nID);
 std::string BitmapResourcePath(UINT nID);
+// Bitmap nID made for screens scaled by 2, twice its size each way
+// (":/res/images/bitmap<n>@2x.bmp"); a bitmap need not have one.
+std::string BitmapResourcePath2x(UINT nID);
 
 // Icon nID, shared for the life of the process (never freed by its users);
 // null when the picture is missing.

@@ -9,10 +9,14 @@
 #include <QSocketNotifier>
 #include <QString>
 #include <QThread>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/ui/Dialog.h"
@@ -26,11 +30,23 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The self-pipe: the handler writes, the event loop reads.
 int g_pipe[2] = {-1, -1};
-bool g_running = false;  // an InitInstance runs
-bool g_ended = false;
+// Read by the threads of the windowing system's library too.
+std::atomic<bool> g_running = false;  // an InitInstance runs
+std::atomic<bool> g_ended = false;
 bool g_displayLost = false;
 std::string g_displayError;
 QtMessageHandler g_previousHandler = nullptr;
+
+// The end of a lost display as the user-interface thread works it off, for
+// the threads of the windowing system's library that wait for it.
+enum class LossEnd { None, Asked, Running, Done };
+std::mutex g_lossMutex;
+std::condition_variable g_lossDone;
+LossEnd g_lossEnd = LossEnd::None;
+// How long a thread of the library that found the loss holds the process
+// while the window saves the recording. Bounded, so that a user-interface
+// thread stuck in the dead connection cannot keep the program from ending.
+constexpr auto kLossEndWait = std::chrono::seconds(20);
 
 void OnSignal(int signo) {
   // Only async-signal-safe calls here.
@@ -80,17 +96,69 @@ void OnExit() {
   EndBeforeExit();
 }
 
+// The texts with which Qt's platform plugins announce that they end the
+// process because the display connection is gone.
+bool SaysDisplayLost(const QString& text) {
+  return text.contains(QStringLiteral("X11 connection broke")) ||
+         text.contains(QStringLiteral("The Wayland connection broke")) ||
+         text.contains(QStringLiteral("The Wayland connection experienced a fatal error"));
+}
+
+// On the user-interface thread: the window is told, once.
+void EndForLostDisplay() {
+  {
+    std::lock_guard lock(g_lossMutex);
+    if (g_lossEnd == LossEnd::Running || g_lossEnd == LossEnd::Done) return;
+    g_lossEnd = LossEnd::Running;
+  }
+  if (g_running && !g_ended) EndBeforeExit();
+  {
+    std::lock_guard lock(g_lossMutex);
+    g_lossEnd = LossEnd::Done;
+  }
+  g_lossDone.notify_all();
+}
+
+// On another thread: the user-interface thread is asked to tell the window,
+// and this thread waits for it to be done.
+void EndForLostDisplayFrom(QCoreApplication* app) {
+  std::unique_lock lock(g_lossMutex);
+  if (g_lossEnd == LossEnd::None) {
+    if (g_ended) return;  // ended before, for another reason
+    g_lossEnd = LossEnd::Asked;
+    QMetaObject::invokeMethod(app, &EndForLostDisplay, Qt::QueuedConnection);
+  }
+  if (!g_lossDone.wait_for(lock, kLossEndWait, [] { return g_lossEnd == LossEnd::Done; })) {
+    std::fprintf(stderr, "morvane: the window did not end within %lld s of the display's loss\n",
+                 static_cast<long long>(kLossEndWait.count()));
+  }
+}
+
 // The windowing system's library says why it is about to end the process
-// (Qt's xcb: "The X11 connection broke (error 1). Did the X11 server die?")
-// and calls exit() right after, on the user-interface thread. The window is
-// told now, while every library it saves the recording with is whole.
+// and ends it as soon as this returns. Qt's xcb ("The X11 connection broke
+// (error 1). Did the X11 server die?") says so on the user-interface thread
+// and calls exit(); Qt's Wayland plugin ("The Wayland connection broke. Did
+// the Wayland compositor die?") says so on whichever of its threads found
+// the loss, often one that reads the connection, and calls _exit(), which
+// runs no exit hook. Either way the window is told now, while every library
+// it saves the recording with is whole, and the thread that found the loss
+// is held until it is done.
 void RunningMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (text.contains(QStringLiteral("X11 connection broke"))) {
-    g_displayLost = true;
-    g_displayError = text.toStdString();
+  if (SaysDisplayLost(text)) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (g_running && !g_ended && app != nullptr && QThread::currentThread() == app->thread())
-      EndBeforeExit();
+    {
+      std::lock_guard lock(g_lossMutex);
+      if (!g_displayLost) {
+        g_displayLost = true;
+        g_displayError = text.toStdString();
+      }
+    }
+    if (!g_running || app == nullptr) return;
+    if (QThread::currentThread() == app->thread()) {
+      if (!g_ended) EndForLostDisplay();
+    } else {
+      EndForLostDisplayFrom(app);
+    }
     return;
   }
   if (g_previousHandler != nullptr) g_previousHandler(type, context, text);
@@ -125,7 +193,13 @@ void AfxWatchSessionEnd() {
 void AfxSetSessionRunning(bool running) {
   g_running = running;
   // A new session has not ended yet.
-  if (running) g_ended = false;
+  if (running) {
+    std::lock_guard lock(g_lossMutex);
+    g_ended = false;
+    g_displayLost = false;
+    g_displayError.clear();
+    g_lossEnd = LossEnd::None;
+  }
 }
 
 bool AfxEndSession(const char* reason) {

@@ -9,10 +9,12 @@
 // A signal only writes its number to a pipe that the event loop watches.
 // The event loop then closes every popup menu, message box and dialog
 // above the main window and sends it the message; the program ends
-// normally (status 0) once its main window's loop has returned. The display connection is
-// lost when the windowing system's library ends the process (status 1):
-// the message then goes to the main window as the library reports the loss,
-// just before it exits, and one line on stderr says what happened.
+// normally (status 0) once its main window's loop has returned. The display
+// connection (X11 or Wayland) is lost when the windowing system's library
+// ends the process (status 1): the message then goes to the main window as
+// the library reports the loss, just before it exits, on the user-interface
+// thread while the library's thread that found the loss waits, and one line
+// on stderr says what happened.
 
 // Installs the signal handlers and the exit hook. AfxWinMain calls it once
 // the QApplication exists, and keeps the session watched while its

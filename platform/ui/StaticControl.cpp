@@ -1,10 +1,24 @@
 // Static controls: text, icon, bitmap and black frame.
 #include <QPainter>
+#include <QRegion>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/GdiHandles.h"
 #include "platform/ui/GdiSurfaces.h"
 #include "platform/ui/Wnd.h"
+
+namespace {
+
+// Device pixels per unit of the painter's coordinates: the screen's scale
+// (also when drawing into a picture of another pixel ratio).
+double DeviceScale(const QPainter& painter) {
+  const QTransform t = painter.deviceTransform();
+  return std::hypot(t.m11(), t.m12());
+}
+
+}  // namespace
 
 StaticControl::StaticControl(QWidget* parent, const DialogItemTemplate& item)
     : QWidget(parent), WindowLink(this, item.id, item.style) {
@@ -41,11 +55,15 @@ QImage* StaticControl::RetainedPicture() {
 }
 
 void StaticControl::PictureChanged(const QRect& clientRect) {
-  update(clientRect.translated(ClientArea().topLeft()));
+  // One unit more on every side: on a scaled screen the picture's edge
+  // pixels lie partly in the frame's units, and an update of the client
+  // area alone would leave them as they were.
+  update(clientRect.translated(ClientArea().topLeft()).adjusted(-1, -1, 1, 1));
 }
 
-void StaticControl::SetImage(const QImage& image, QSize drawnSize) {
+void StaticControl::SetImage(const QImage& image, QSize drawnSize, const QImage& sharp) {
   m_image = image;
+  m_sharpImage = sharp;
   resize(drawnSize);
   update();
 }
@@ -67,11 +85,7 @@ void StaticControl::paintEvent(QPaintEvent*) {
   // A black frame and its picture take no colours from the dialog: the
   // preview repaints on every frame without asking it.
   if (kind == SS_BLACKFRAME) {
-    painter.setPen(Qt::black);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (!m_picture.isNull()) {
-      painter.drawImage(ClientArea().topLeft(), m_picture);
-    }
+    PaintFrameAndPicture(painter);
     return;
   }
 
@@ -102,8 +116,9 @@ void StaticControl::paintEvent(QPaintEvent*) {
     case SS_ICON:
     case SS_BITMAP:
       if (!m_image.isNull()) {
+        const bool scaled = DeviceScale(painter) > 1;
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(rect(), m_image);
+        painter.drawImage(rect(), scaled && !m_sharpImage.isNull() ? m_sharpImage : m_image);
       }
       break;
     default:
@@ -112,4 +127,40 @@ void StaticControl::paintEvent(QPaintEvent*) {
   if (!m_picture.isNull()) {
     painter.drawImage(ClientArea().topLeft(), m_picture);
   }
+}
+
+void StaticControl::PaintFrameAndPicture(QPainter& painter) {
+  // Drawn in device pixels: on a scaled screen (1.25, 1.5, ...) a line one
+  // unit wide falls between pixels and the rasteriser drops or doubles it
+  // by where the control happens to lie, and the picture would not meet it.
+  // Here the control's edges are rounded to pixels once, the frame is laid
+  // inside them as whole pixels (one per unit of scale, rounded down), and
+  // the picture fills exactly what the frame encloses.
+  const QTransform toDevice = painter.deviceTransform();
+  const QTransform scaling = painter.worldTransform().inverted() * toDevice;
+  const QRectF exact = toDevice.mapRect(QRectF(rect()));
+  const int left = qRound(exact.left()), top = qRound(exact.top());
+  const int right = qRound(exact.right()), bottom = qRound(exact.bottom());
+  const int thickness = std::max(1, int(std::floor(DeviceScale(painter) + 1e-6)));
+  painter.save();
+  painter.setWorldTransform(scaling.inverted());
+  // Pixels the control covers only in part belong to the frame too, so
+  // none is left unpainted under a control that paints itself opaque.
+  const QRect outer(QPoint(int(std::floor(exact.left())), int(std::floor(exact.top()))),
+                    QPoint(int(std::ceil(exact.right())) - 1, int(std::ceil(exact.bottom())) - 1));
+  const QRect inner(QPoint(left + thickness, top + thickness),
+                    QPoint(right - thickness - 1, bottom - thickness - 1));
+  // Without a picture the dialog shows through inside the frame.
+  QRegion frame(outer);
+  frame -= inner;
+  for (const QRect& band : frame) painter.fillRect(band, Qt::black);
+  if (!m_picture.isNull() && !inner.isEmpty()) {
+    // Scaled here and put down pixel for pixel: drawn through a scaling
+    // transform the picture's edges would be rounded apart from the frame's.
+    painter.drawImage(inner.topLeft(), inner.size() == m_picture.size()
+                                           ? m_picture
+                                           : m_picture.scaled(inner.size(), Qt::IgnoreAspectRatio,
+                                                              Qt::SmoothTransformation));
+  }
+  painter.restore();
 }

@@ -9,6 +9,7 @@
 #include "platform/os/Locale.h"
 #include "platform/os/ProgramPath.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/PlatformStart.h"
 #include "platform/ui/SessionEnd.h"
 
 namespace {
@@ -29,18 +30,22 @@ std::string ProgramNameWithoutExtension() {
 }
 
 QtMessageHandler g_previousHandler = nullptr;
+PlatformStartLog g_platformStart;
 
-// While the application object is made, a fatal message means the display
-// could not be reached (a DISPLAY naming no server, a platform that cannot
-// start). Say so plainly and fail, instead of letting Qt abort.
+// While the application object is made, a fatal message means no platform
+// could be started: no display to go to, one that does not answer, or one
+// whose plugin is missing. Say which plainly and fail, instead of letting
+// Qt abort. What the plugins say on the way is kept for that line.
 void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
-    // Qt's own text blames the installation; the warnings before it name the display.
-    std::fprintf(stderr,
-                 "%s: no display available: start it from a desktop session or under Xvfb\n",
-                 ProgramNameWithoutExtension().c_str());
+    g_platformStart.Take(text.toStdString());
+    std::fprintf(stderr, "%s: %s\n", ProgramNameWithoutExtension().c_str(),
+                 g_platformStart.NoPlatformLine(CurrentDisplayEnvironment()).c_str());
     std::fflush(stderr);
     std::_Exit(EXIT_FAILURE);
+  }
+  if (g_platformStart.Take(text.toStdString())) {
+    return;
   }
   if (g_previousHandler != nullptr) {
     g_previousHandler(type, context, text);
@@ -111,6 +116,11 @@ int AfxWinMain(int argc, char* argv[]) {
   g_previousHandler = qInstallMessageHandler(StartupMessageHandler);
   QApplication application(argc, argv);
   qInstallMessageHandler(g_previousHandler);
+  // Started on another platform while a display was there whose plugin is missing.
+  if (const std::string fallback = g_platformStart.FallbackLine(CurrentDisplayEnvironment());
+      !fallback.empty()) {
+    std::fprintf(stderr, "%s: %s\n", ProgramNameWithoutExtension().c_str(), fallback.c_str());
+  }
   QApplication::setFont(DialogFont(9));
   CWinApp* app = AfxGetApp();
   if (app == nullptr) {

@@ -32,11 +32,11 @@ cv::Vec3f Interpolate(const Stops& stops, double t) {
 
 cv::Scalar Rgb(int r, int g, int b) { return cv::Scalar(b, g, r); }
 
-Canvas::Canvas(int width, int height, int scale)
-    : m_width(width),
-      m_height(height),
-      m_scale(scale),
-      m_image(height * scale, width * scale, CV_32FC3, cv::Scalar::all(0)) {}
+Canvas::Canvas(int width, int height, int scale, int pixelRatio)
+    : m_width(width * pixelRatio),
+      m_height(height * pixelRatio),
+      m_scale(scale * pixelRatio),
+      m_image(height * m_scale, width * m_scale, CV_32FC3, cv::Scalar::all(0)) {}
 
 cv::Point Canvas::P(double x, double y) const {
   return {static_cast<int>(std::lround(x * m_scale)), static_cast<int>(std::lround(y * m_scale))};

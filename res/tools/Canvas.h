@@ -2,7 +2,9 @@
 // A drawing surface several times larger than the picture it makes. Shapes
 // are drawn as hard-edged masks at the large size and the surface is shrunk
 // at the end, which smooths every edge evenly.
-// Coordinates and lengths are given in the final picture's pixels.
+// Coordinates and lengths are given in the picture's pixels as the program
+// lays it out; a pixel ratio of 2 makes the picture for screens scaled by
+// 2, twice as many pixels each way with the same drawing.
 
 #include <opencv2/core.hpp>
 
@@ -22,7 +24,8 @@ using Stops = std::vector<Stop>;
 
 class Canvas {
  public:
-  Canvas(int width, int height, int scale);
+  // `scale`: surface pixels per picture pixel, for the smoothing.
+  Canvas(int width, int height, int scale, int pixelRatio = 1);
 
   // Masks (one byte a pixel, 255 inside) of simple shapes.
   cv::Mat Full() const;
@@ -63,8 +66,9 @@ class Canvas {
   int L(double length) const;
   cv::Mat Blank() const;
 
-  int m_width, m_height, m_scale;
-  cv::Mat m_image;  // 32-bit float, blue-green-red, 0 to 255
+  int m_width, m_height;  // of the finished picture, in its own pixels
+  int m_scale;            // surface pixels per unit of the coordinates
+  cv::Mat m_image;        // 32-bit float, blue-green-red, 0 to 255
 };
 
 }  // namespace pictures

@@ -35,8 +35,8 @@ void Iris(Canvas& c, double opening, double outer) {
 
 // A lens seen from the front: chrome ring, iris, blue glass, and the red
 // light of a recording set into the ring.
-cv::Mat MakeEmblem() {
-  Canvas c(96, 96, 6);
+cv::Mat MakeEmblem(int pixelRatio) {
+  Canvas c(96, 96, 6, pixelRatio);
   SteelPlate(c, 96, 96, 133);
 
   c.Fill(c.Soften(c.Shift(c.Circle(kCx, kCy, 41), 0, 2), 3), Rgb(0, 0, 0), 0.45);

@@ -100,13 +100,13 @@ void FilmStrip(Canvas& c) {
 
 // A strip of film running along the bottom of the window, its frames showing
 // one landscape from dawn to night, fading into the metal at both ends.
-cv::Mat MakeFilmBanner() {
-  Canvas c(W, H, 4);
+cv::Mat MakeFilmBanner(int pixelRatio) {
+  Canvas c(W, H, 4, pixelRatio);
   SteelPlate(c, W, H, 136);
 
   // The strip is drawn apart and laid on through a mask that thins out
   // towards both ends.
-  Canvas strip(W, H, 4);
+  Canvas strip(W, H, 4, pixelRatio);
   FilmStrip(strip);
   const cv::Mat fade = HorizontalFade(c, W, 0.07);
   const double height = kStripBottom - kStripTop;

@@ -14,13 +14,15 @@ cv::Mat MakeIndicator();
 // the desktop's icon theme gets it at 48, 128 and 256.
 cv::Mat MakeIcon(int size);
 
+// The pictures of the main window, each also made at a pixel ratio of 2
+// (twice the pixels each way) for screens scaled by 2.
 // Bitmap 133: the square emblem at the bottom left, 96x96.
-cv::Mat MakeEmblem();
+cv::Mat MakeEmblem(int pixelRatio = 1);
 
 // Bitmap 134: the banner beside the buttons, 219x60.
-cv::Mat MakeTitleBanner();
+cv::Mat MakeTitleBanner(int pixelRatio = 1);
 
 // Bitmap 136: the film-strip banner along the bottom, 649x96.
-cv::Mat MakeFilmBanner();
+cv::Mat MakeFilmBanner(int pixelRatio = 1);
 
 }  // namespace pictures

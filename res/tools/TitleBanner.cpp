@@ -5,9 +5,9 @@ namespace pictures {
 
 // The name beside the buttons: a dark glass plate with a red recording
 // light, the name in chrome, and a time ruler under it.
-cv::Mat MakeTitleBanner() {
+cv::Mat MakeTitleBanner(int pixelRatio) {
   constexpr int W = 219, H = 60;
-  Canvas c(W, H, 6);
+  Canvas c(W, H, 6, pixelRatio);
 
   c.Fill(c.Full(), c.Linear(0, 0, 0, H,
                             {{0, Rgb(66, 80, 104)}, {0.5, Rgb(38, 47, 64)}, {1, Rgb(20, 25, 35)}}));

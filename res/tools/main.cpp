@@ -14,6 +14,11 @@ namespace {
 
 cv::Mat MakeIcon48() { return pictures::MakeIcon(48); }
 
+// The window's pictures for screens scaled by 2, beside the plain ones.
+cv::Mat MakeEmblem2x() { return pictures::MakeEmblem(2); }
+cv::Mat MakeTitleBanner2x() { return pictures::MakeTitleBanner(2); }
+cv::Mat MakeFilmBanner2x() { return pictures::MakeFilmBanner(2); }
+
 // The application icon for the desktop's icon theme, as PNG files.
 bool WriteIconPngs(const std::string& folder) {
   bool ok = true;
@@ -39,9 +44,12 @@ int main(int argc, char** argv) {
   };
   const Picture colour[] = {
       {"icon128.bmp", MakeIcon48},
-      {"bitmap133.bmp", MakeEmblem},
-      {"bitmap134.bmp", MakeTitleBanner},
-      {"bitmap136.bmp", MakeFilmBanner},
+      {"bitmap133.bmp", [] { return MakeEmblem(); }},
+      {"bitmap134.bmp", [] { return MakeTitleBanner(); }},
+      {"bitmap136.bmp", [] { return MakeFilmBanner(); }},
+      {"bitmap133@2x.bmp", MakeEmblem2x},
+      {"bitmap134@2x.bmp", MakeTitleBanner2x},
+      {"bitmap136@2x.bmp", MakeFilmBanner2x},
   };
   bool ok = WriteBmp4(folder + "/bitmap131.bmp", MakeIndicator(), StandardPalette());
   for (const Picture& p : colour) {

@@ -56,6 +56,44 @@ TEST(RecorderPaintTest, ScreenshotShowsPreviewAndButtonsWhereTheTemplatePutsThem
   });
 }
 
+// On a screen scaled by 2 the pictures come from their versions made at
+// twice the size, pixel for pixel, not from the plain ones enlarged; at a
+// scale of 1 from the plain ones.
+TEST(RecorderPaintTest, PicturesAreSharpOnAScreenScaledByTwo) {
+  TestableMorvaneDlg dlg;
+  RunModal(dlg, [&] {
+    QWidget* window = dlg.GetSafeHwnd();
+    struct Case {
+      int x, y;  // dialog units
+      const char* picture;
+      int shownWidth;  // percent: the film strip lies over the emblem's right part
+    };
+    const Case cases[] = {
+        {7, 308, "bitmap133", 50}, {305, 7, "bitmap134", 100}, {61, 308, "bitmap136", 100}};
+    for (const int scale : {1, 2}) {
+      QImage shot(window->size() * scale, QImage::Format_RGB32);
+      shot.setDevicePixelRatio(scale);
+      window->render(&shot);
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " at scale " + std::to_string(scale));
+        const QImage plain(QString(":/res/images/%1.bmp").arg(c.picture));
+        const QImage expected =
+            scale == 1 ? plain : QImage(QString(":/res/images/%1@2x.bmp").arg(c.picture));
+        ASSERT_EQ(expected.size(), plain.size() * scale);
+        const QSize size(expected.width() * c.shownWidth / 100, expected.height());
+        const QRect place(MappedRect(dlg, c.x, c.y, 1, 1).topLeft() * scale, size);
+        QImage shown = shot.copy(place).convertToFormat(QImage::Format_RGB32);
+        shown.setDevicePixelRatio(1);
+        QImage want =
+            expected.copy(QRect(QPoint(0, 0), size)).convertToFormat(QImage::Format_RGB32);
+        want.setDevicePixelRatio(1);
+        EXPECT_EQ(shown, want);
+      }
+    }
+    dlg.EndDialog(IDCANCEL);
+  });
+}
+
 TEST(RecorderPaintTest, MinimisedWindowPaintsItsIconCentred) {
   TestableMorvaneDlg dlg;
   RunModal(dlg, [&] {

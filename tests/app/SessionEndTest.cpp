@@ -6,6 +6,8 @@
 #include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QtGlobal>
+#include <atomic>
+#include <thread>
 
 #include "RecorderFixture.h"
 #include "RecordingReadBack.h"
@@ -100,11 +102,26 @@ class KeptSignals {
   struct sigaction m_kept[std::size(kSignals)]{};
 };
 
-// The display goes away: Qt's xcb plugin logs why and calls exit() at once.
-// By the time exit hooks run, the static objects of the libraries made since
-// start-up (OpenCV's codecs, which the camera's thread still uses) are
-// destroyed; so the window is told while the loss is being reported.
-TEST_F(RecorderTest, TheLostDisplaySavesTheRecordingBeforeTheProgramExits) {
+// The display goes away. Qt's xcb plugin logs why on the user-interface
+// thread and calls exit() at once; by the time exit hooks run, the static
+// objects of the libraries made since start-up (OpenCV's codecs, which the
+// camera's thread still uses) are destroyed. Qt's Wayland plugin logs why
+// on whichever of its threads found the loss, often not the user-interface
+// thread, and calls _exit(), which runs no hook at all. So the window is
+// told while the loss is being reported, and a thread that reports it is
+// held until the recording is saved.
+struct LostDisplay {
+  const char* what;
+  const char* text;
+  bool fromAnotherThread;
+};
+
+void PrintTo(const LostDisplay& lost, std::ostream* os) { *os << lost.what; }
+
+class LostDisplayTest : public RecorderTest, public ::testing::WithParamInterface<LostDisplay> {};
+
+TEST_P(LostDisplayTest, SavesTheRecordingBeforeTheProgramExits) {
+  const LostDisplay& lost = GetParam();
   const KeptSignals kept;
   AfxWatchSessionEnd();
   AfxGetApp()->m_pMainWnd = dlg_.get();
@@ -114,9 +131,21 @@ TEST_F(RecorderTest, TheLostDisplaySavesTheRecordingBeforeTheProgramExits) {
     OpenCameraForTicks("0");
     Click(IDC_START_RECORDING);
     for (uint32_t n = 0; n < 30; ++n) Tick(n);
-    qWarning("The X11 connection broke (error 1). Did the X11 server die?");
-    // What exit() would leave to the exit hook.
-    savedAtOnce = !dlg_->m_bRecording && !dlg_->m_pSource->m_bDeviceOpen;
+    // What exit() would leave to the exit hook, or _exit() to nobody.
+    auto saved = [&] { return !dlg_->m_bRecording && !dlg_->m_pSource->m_bDeviceOpen; };
+    if (lost.fromAnotherThread) {
+      std::atomic<bool> returned = false;
+      std::thread reader([&] {
+        qWarning("%s", lost.text);
+        savedAtOnce = saved();
+        returned = true;
+      });
+      while (!returned) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      reader.join();
+    } else {
+      qWarning("%s", lost.text);
+      savedAtOnce = saved();
+    }
     if (!savedAtOnce) {
       if (dlg_->m_bRecording) dlg_->OnStopRecording();
       dlg_->EndDialog(IDOK);
@@ -124,12 +153,24 @@ TEST_F(RecorderTest, TheLostDisplaySavesTheRecordingBeforeTheProgramExits) {
   });
   AfxSetSessionRunning(false);
   AfxGetApp()->m_pMainWnd = nullptr;
-  EXPECT_TRUE(savedAtOnce) << "the recording waits for the exit hook";
+  EXPECT_TRUE(savedAtOnce) << "the recording was not saved when the report returned";
   EXPECT_EQ(result, IDCANCEL) << "the window ended as the session does";
   EXPECT_EQ(camera_->devicesAlive, 0) << "the camera is closed";
   const std::vector<std::string> files = RecordingFiles();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(ReadBack(files[0]).numbers, Numbers(0, 29));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, LostDisplayTest,
+    ::testing::Values(
+        LostDisplay{"X11", "The X11 connection broke (error 1). Did the X11 server die?", false},
+        LostDisplay{"WaylandOnTheWindowsThread",
+                    "The Wayland connection broke. Did the Wayland compositor die?", false},
+        LostDisplay{"WaylandFromItsReader",
+                    "The Wayland connection broke. Did the Wayland compositor die?", true},
+        LostDisplay{"WaylandFatalError",
+                    "The Wayland connection experienced a fatal error: Protocol error", true}),
+    [](const ::testing::TestParamInfo<LostDisplay>& info) { return std::string(info.param.what); });
 
 }  // namespace

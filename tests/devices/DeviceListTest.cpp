@@ -34,6 +34,7 @@ TEST(DeviceList, ListsCaptureNodesByCardName) {
   auto fakeDevice = std::make_shared<fake::Device>();
   fake::Node camera;
   camera.card = "USB Camera";
+  camera.busInfo = "usb-0000:00:14.0-1.2";
   camera.formats = {kPixYUYV};
   camera.sizes = {{640, 480}};
   camera.fourcc = kPixYUYV;
@@ -56,6 +57,10 @@ TEST(DeviceList, ListsCaptureNodesByCardName) {
   EXPECT_EQ(devices[0].name, "USB Camera");
   EXPECT_EQ(devices[1].name, "/dev/video2");
   EXPECT_EQ(devices[2].name, std::string(32, 'L'));
+  // Where each is: its node, and the bus its driver names.
+  EXPECT_EQ(devices[0].node, "/dev/video0");
+  EXPECT_EQ(devices[0].busInfo, "usb-0000:00:14.0-1.2");
+  EXPECT_EQ(devices[1].node, "/dev/video2");
   EXPECT_EQ(fakeDevice->OpenCount(), 0) << "listing leaves nodes open";
 
   int err = 0;
@@ -110,8 +115,21 @@ TEST(DeviceList, NodesWeMayNotOpenAreListedWhenTheSystemShowsACamera) {
     const std::string dev = "81:" + std::to_string(minor++);
     if (c.sysfsName) describe(c.node, c.sysfsName, c.index, dev.c_str(), c.udevCapabilities);
   }
+  // video0 sits on port 1.2 of the controller at PCI 0000:00:14.0; video3
+  // on no USB bus.
+  const auto usbInterface = sysfs / "devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1.2/1-1.2:1.0";
+  std::filesystem::create_directories(usbInterface);
+  std::filesystem::create_directory_symlink(usbInterface,
+                                            sysfs / "class/video4linux/video0/device");
+  const auto pciCard = sysfs / "devices/pci0000:00/0000:00:1c.0/0000:03:00.0";
+  std::filesystem::create_directories(pciCard);
+  std::filesystem::create_directory_symlink(pciCard, sysfs / "class/video4linux/video3/device");
   const auto devices = ListV4l2Devices(ops, paths, {sysfs.string(), udev.string()});
   std::filesystem::remove_all(root);
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_EQ(devices[0].busInfo, "usb-0000:00:14.0-1.2");
+  EXPECT_EQ(devices[1].busInfo, "");
+  EXPECT_EQ(devices[1].node, "/dev/video3");
 
   std::vector<std::string> names;
   for (const auto& d : devices) names.push_back(d.name);
@@ -120,6 +138,25 @@ TEST(DeviceList, NodesWeMayNotOpenAreListedWhenTheSystemShowsACamera) {
   int err = 0;
   EXPECT_FALSE(devices[0].open(err));
   EXPECT_EQ(err, EACCES) << "opening it says why";
+}
+
+TEST(DeviceList, UsbPortNamesFromBusInfo) {
+  struct Case {
+    const char* busInfo;
+    const char* port;
+  };
+  const Case cases[] = {
+      {"usb-0000:00:14.0-1.2", "USB 1.2"},
+      {"usb-0000:00:14.0-3", "USB 3"},
+      {"usb-xhci-hcd.0.auto-1.4.2", "USB 1.4.2"},  // a bus name with dashes
+      {"usb-0000:00:14.0-", ""},
+      {"usb-0000:00:14.0-1..2", ""},
+      {"usb-0000:00:14.0-1.2:1.0", ""},
+      {"PCI:0000:03:00.0", ""},
+      {"platform:vivid-000", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UsbPortName(c.busInfo), c.port) << c.busInfo;
 }
 
 class DeviceListDefault : public ::testing::Test {
@@ -144,6 +181,18 @@ TEST_F(DeviceListDefault, VirtualCamerasFollowTheRealDevices) {
   VideoFormat format;
   ASSERT_EQ(camera->GetFormat(format), 0);
   EXPECT_EQ(format.width, 320);
+}
+
+// The names are made where the list is made, so every caller sees them.
+TEST_F(DeviceListDefault, VirtualCamerasOfOneNameAreNumberedInListOrder) {
+  unsetenv("MORVANE_VIRTUAL_CAMERAS");
+  const size_t real = ListCaptureDevices().size();
+  setenv("MORVANE_VIRTUAL_CAMERAS", "Lab;Door;Lab", 1);
+  const auto devices = ListCaptureDevices();
+  ASSERT_EQ(devices.size(), real + 3);
+  EXPECT_EQ(devices[real].name, "Lab (1)");
+  EXPECT_EQ(devices[real + 1].name, "Door");
+  EXPECT_EQ(devices[real + 2].name, "Lab (2)");
 }
 
 TEST_F(DeviceListDefault, ATestListerReplacesTheDefaultUntilCleared) {

@@ -260,6 +260,7 @@ int Device::Handle(State& s, unsigned long request, void* arg) {
       auto& cap = *static_cast<v4l2_capability*>(arg);
       cap = v4l2_capability{};
       CopyName(cap.card, s.node.card);
+      CopyName(cap.bus_info, s.node.busInfo);
       // The whole device can do more than this node.
       cap.capabilities = V4L2_CAP_DEVICE_CAPS | V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_META_CAPTURE |
                          V4L2_CAP_STREAMING;

@@ -34,6 +34,7 @@ struct SizeRange {
 
 struct Node {
   std::string card = "Fake Camera";
+  std::string busInfo;  // VIDIOC_QUERYCAP's bus_info
   uint32_t deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
   // Without `modes` or `ranges`: every format at every size, no intervals
   // enumerated (ENUM_FRAMEINTERVALS answers EINVAL).

@@ -35,7 +35,7 @@ start_xvfb() {
   local n=$((200 + $$ % 20000)) tries
   for tries in $(seq 20); do
     if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+      Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
       XVFB_PID=$!
       export DISPLAY=":$n"
       for _ in $(seq 100); do

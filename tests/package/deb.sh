@@ -2,7 +2,8 @@
 # The Debian package as a user gets it: scripts/package.sh builds it; its
 # files, owners and modes; its desktop entry, AppStream metadata and the
 # package itself pass Debian's own checkers; its dependencies are the
-# packages of the libraries the program links, plus the CJK font. Then the
+# packages of the libraries the program links, plus the CJK font; it
+# recommends Qt's Wayland platform plugin. Then the
 # package is unpacked into a scratch root and its program, run as a normal
 # user on the virtual camera, finds its skin and records into the user's
 # videos folder: ~/Videos, then the folder user-dirs.dirs names.
@@ -112,6 +113,12 @@ $expected_deps"
 dpkg-checkbuilddeps -d "$depends" /dev/null 2>"$WORK/deps.log" ||
   fail "dependencies not met here: $(cat "$WORK/deps.log")"
 echo "depends: $depends"
+# Qt's Wayland platform plugin: recommended, not required, as X11 (or
+# XWayland on a Wayland desktop) shows the window without it.
+recommends=$(dpkg-deb -f "$DEB" Recommends)
+[ "$recommends" = qt6-wayland ] || fail "Recommends: '$recommends', expected qt6-wayland"
+! tr ',' '\n' <<<"$depends" | grep -q wayland || fail "Depends names the Wayland plugin: $depends"
+echo "recommends: $recommends"
 
 # --- The unpacked program, run as a normal user.
 if [ "$(id -u)" -eq 0 ]; then

@@ -39,8 +39,15 @@ TEST(Pictures, HaveTheirSizesAndDepths) {
     int width, height, bits;
   };
   const Case cases[] = {
-      {"icon128.bmp", 48, 48, 24},    {"bitmap131.bmp", 32, 32, 4},   {"bitmap133.bmp", 96, 96, 24},
-      {"bitmap134.bmp", 219, 60, 24}, {"bitmap136.bmp", 649, 96, 24},
+      {"icon128.bmp", 48, 48, 24},
+      {"bitmap131.bmp", 32, 32, 4},
+      {"bitmap133.bmp", 96, 96, 24},
+      {"bitmap134.bmp", 219, 60, 24},
+      {"bitmap136.bmp", 649, 96, 24},
+      // For screens scaled by 2: twice the size each way.
+      {"bitmap133@2x.bmp", 192, 192, 24},
+      {"bitmap134@2x.bmp", 438, 120, 24},
+      {"bitmap136@2x.bmp", 1298, 192, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -21,6 +21,8 @@ int QueryNode(const NodeRef& node, NodeInfo& info) {
   info.streaming = (caps & V4L2_CAP_STREAMING) != 0;
   const char* card = reinterpret_cast<const char*>(cap.card);
   info.card.assign(card, strnlen(card, sizeof cap.card));
+  const char* bus = reinterpret_cast<const char*>(cap.bus_info);
+  info.busInfo.assign(bus, strnlen(bus, sizeof cap.bus_info));
   return 0;
 }
 

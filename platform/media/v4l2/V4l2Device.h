@@ -17,6 +17,7 @@ namespace media {
 // What QUERYCAP says about a node.
 struct NodeInfo {
   std::string card;      // the driver's name for the device
+  std::string busInfo;   // where it is attached ("usb-0000:00:14.0-1.2"); may be empty
   bool capture = false;  // single-planar video capture
   bool streaming = false;
 };

@@ -46,14 +46,46 @@ std::string UdevCapabilities(const NodeDescriptions& described, const std::strin
   return {};
 }
 
+// The node's folder in sysfs (class/video4linux/videoN).
+std::filesystem::path SysfsNode(const NodeDescriptions& described, const std::string& path) {
+  return std::filesystem::path(described.sysfs) / "class" / "video4linux" /
+         std::filesystem::path(path).filename();
+}
+
+// The bus_info a USB camera's driver would give the node, worked out from
+// where sysfs puts its device: .../<controller>/usbN/N-P/N-P:C.I, whose
+// port path P ("1.2") follows the bus number. Empty for any other bus.
+std::string UsbBusInfoFromSysfs(const std::filesystem::path& node) {
+  std::error_code ec;
+  const std::filesystem::path device = std::filesystem::canonical(node / "device", ec);
+  if (ec) return {};
+  std::string controller, previous, portPath;
+  bool inUsb = false;
+  for (const auto& part : device) {
+    const std::string name = part.string();
+    if (!inUsb && name.size() > 3 && name.compare(0, 3, "usb") == 0 &&
+        name.find_first_not_of("0123456789", 3) == std::string::npos) {
+      inUsb = true;
+      controller = previous;
+    } else if (inUsb) {
+      // A device "N-P"; its interfaces "N-P:C.I" name the port path again.
+      const size_t dash = name.find('-');
+      if (dash != std::string::npos && name.find(':') == std::string::npos)
+        portPath = name.substr(dash + 1);
+    }
+    previous = name;
+  }
+  if (controller.empty() || portPath.empty()) return {};
+  return "usb-" + controller + "-" + portPath;
+}
+
 // The name of a node we may not open, when the system shows it is a
 // capture interface; empty otherwise. udev probed every node as root and
 // recorded its capabilities; without that record, the node's index tells
 // it: a camera's picture is its first interface (index 0), the metadata
 // node that follows it is index 1.
 std::string DescribedCaptureName(const NodeDescriptions& described, const std::string& path) {
-  const std::filesystem::path node = std::filesystem::path(described.sysfs) / "class" /
-                                     "video4linux" / std::filesystem::path(path).filename();
+  const std::filesystem::path node = SysfsNode(described, path);
   std::error_code ec;
   if (!std::filesystem::is_directory(node, ec)) return {};
   const std::string capabilities = UdevCapabilities(described, FirstLine(node / "dev"));
@@ -64,9 +96,12 @@ std::string DescribedCaptureName(const NodeDescriptions& described, const std::s
   return name.empty() ? path : name;
 }
 
-DeviceEntry NodeEntry(std::shared_ptr<DeviceOps> ops, const std::string& path, std::string name) {
+DeviceEntry NodeEntry(std::shared_ptr<DeviceOps> ops, const std::string& path, std::string name,
+                      std::string busInfo) {
   DeviceEntry entry;
   entry.name = std::move(name);
+  entry.node = path;
+  entry.busInfo = std::move(busInfo);
   entry.open = [ops, path](int& err) -> std::unique_ptr<CaptureDevice> {
     return V4l2Device::Open(ops, path, err);
   };
@@ -98,14 +133,16 @@ std::vector<DeviceEntry> ListV4l2Devices(std::shared_ptr<DeviceOps> ops,
     DeviceFd fd = OpenDevice(ops, path, err);
     if (!fd.Valid()) {
       if (err != EACCES && err != EPERM && err != EBUSY) continue;
-      if (std::string name = DescribedCaptureName(described, path); !name.empty())
-        devices.push_back(NodeEntry(ops, path, std::move(name)));
+      if (std::string name = DescribedCaptureName(described, path); !name.empty()) {
+        devices.push_back(
+            NodeEntry(ops, path, std::move(name), UsbBusInfoFromSysfs(SysfsNode(described, path))));
+      }
       continue;
     }
     NodeInfo info;
     if (QueryNode(fd.Ref(), info) != 0 || !info.capture) continue;
     // A driver that leaves its card name empty still names the node.
-    devices.push_back(NodeEntry(ops, path, info.card.empty() ? path : info.card));
+    devices.push_back(NodeEntry(ops, path, info.card.empty() ? path : info.card, info.busInfo));
   }
   return devices;
 }
