@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   libopencv-dev
   libavformat-dev libavcodec-dev libavutil-dev
+  libyuv-dev libturbojpeg0-dev
   libgtest-dev libgmock-dev
   fonts-wqy-microhei
   xvfb xdotool x11-utils x11-apps xauth
