@@ -50,6 +50,7 @@
 #include "bench/AllocationCount.h"
 #include "bench/BenchTimes.h"
 #include "bench/BenchWindow.h"
+#include "platform/media/CameraThreadStats.h"
 #include "platform/media/PixelConvert.h"
 #include "platform/media/PixelFormats.h"
 #include "platform/media/virtual/FrameEncoder.h"
@@ -222,9 +223,11 @@ Floors MeasureFloors(const DeviceFrames& in, cv::Size canvas, const std::string&
     });
     tjDestroy(decoder);
   }
+  // The converter the camera thread keeps, decoder and all.
+  media::PixelConverter converter;
   floors.converter = FloorMs(kFloorRounds, [&](int i) {
     const std::vector<uint8_t>& frame = in.frames[size_t(i)];
-    media::ConvertToRgb24Sample(format, frame.data(), frame.size(), sample.data(), sample.size());
+    converter.Convert(format, frame.data(), frame.size(), sample.data(), sample.size());
   });
   // Copies and flips read pictures the cache does not hold, as a frame
   // from the camera's thread is.
@@ -339,6 +342,7 @@ struct WindowFigures {
   Stage tick;                  // the whole tick, as OnTimer runs it
   long long cameraPixelBuffers = 0;  // allocated off the window's thread
   int cameraFrames = 0;
+  media::CameraThreadCounters camera;  // as the camera thread counted them
   double previewCpuPerMinute = 0;
   double recordingCpuPerMinute = 0;
   double previewWindowCpuPerMinute = 0;
@@ -405,6 +409,7 @@ bool TimeStages(BenchDlg& dlg, int frames, WindowFigures& figures) {
 // Whole ticks as the timer runs them, during a recording.
 bool TimeTicks(BenchDlg& dlg, int frames, WindowFigures& figures) {
   int misses = 0;
+  media::ResetCameraThreadStats();
   const AllocationCounts processBefore = bench::ProcessAllocations();
   const AllocationCounts threadBefore = bench::ThreadAllocations();
   while (figures.tick.frames < frames) {
@@ -422,6 +427,7 @@ bool TimeTicks(BenchDlg& dlg, int frames, WindowFigures& figures) {
   const AllocationCounts mine = bench::ThreadAllocations() - threadBefore;
   figures.cameraPixelBuffers = all.pixelBuffers - mine.pixelBuffers;
   figures.cameraFrames = figures.tick.frames + misses;
+  figures.camera = media::CameraThreadStats();
   return true;
 }
 
@@ -491,6 +497,14 @@ void Report(const std::string& format, const DeviceFrames& frames, const Floors&
   std::printf("camera thread:\n");
   std::printf("  the project's converter on the same frames: %.3f ms (%.2fx its floor)\n",
               f.converter, f.convert > 0 ? f.converter / f.convert : 0);
+  const media::CameraThreadCounters& c = w.camera;
+  if (c.framesConverted > 0 && c.framesDelivered > 0) {
+    std::printf("  live, as the camera thread counted %llu frames: conversion %.3f ms, "
+                "dequeue to held sample %.3f ms (means), %llu failed, %llu without a free buffer\n",
+                (unsigned long long)c.framesConverted, double(c.convertNs) / 1e6 / double(c.framesConverted),
+                double(c.deliverNs) / 1e6 / double(c.framesDelivered),
+                (unsigned long long)c.conversionsFailed, (unsigned long long)c.noFreeBuffer);
+  }
   const double offWindow = w.cameraFrames ? double(w.cameraPixelBuffers) / w.cameraFrames : 0;
   std::printf("  pixel buffers allocated off the window's thread: %.2f a frame, of which the "
               "video writer's own: %.2f; the camera thread's: %.2f\n",
@@ -543,6 +557,7 @@ int main(int argc, char** argv) {
   os::SetProgramFilePathForTesting(scratch.Path() + "/morvane");
   bench::UseOffscreenUnlessNamed();
 
+  media::EnableCameraThreadStats(true);
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
   CWinApp app;

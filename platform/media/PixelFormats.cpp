@@ -4,18 +4,33 @@
 #include <array>
 #include <limits>
 
+#include "platform/media/PixelConvert.h"
+#include "platform/media/dshow/MediaType.h"
+
 namespace media {
 namespace {
 
+// Ranks: YUYV when it reaches the rate (no decoding, exact colours), else
+// MJPG (reaches rates YUYV cannot over USB 2), else the rest, those reaching
+// the rate first.
 constexpr std::array<PixelFormatInfo, 5> kFormats{{
-    {kPixYUYV, "YUYV", 16},
-    {kPixMJPG, "MJPG", 0},
-    {kPixBGR24, "BGR3", 24},
-    {kPixNV12, "NV12", 12, true},
-    {kPixYU12, "YU12", 12, true},
+    {kPixYUYV, "YUYV", 16, false, MEDIASUBTYPE_YUY2, conversions::Yuyv, {1, 4}},
+    {kPixMJPG, "MJPG", 0, false, MEDIASUBTYPE_MJPG, conversions::Mjpg, {2, 2}},
+    {kPixBGR24, "BGR3", 24, false, MEDIASUBTYPE_RGB24, conversions::Bgr24, {3, 4}},
+    {kPixNV12, "NV12", 12, true, FourccSubtype(kPixNV12), conversions::Nv12, {3, 4}},
+    {kPixYU12, "YU12", 12, true, FourccSubtype(kPixYU12), conversions::Yu12, {3, 4}},
 }};
 
 }  // namespace
+
+std::span<const PixelFormatInfo> PixelFormats() { return kFormats; }
+
+const PixelFormatInfo* FindPixelFormat(const GUID& subtype) {
+  for (const PixelFormatInfo& info : kFormats) {
+    if (info.subtype == subtype) return &info;
+  }
+  return nullptr;
+}
 
 const PixelFormatInfo* FindPixelFormat(uint32_t fourcc) {
   for (const PixelFormatInfo& info : kFormats) {

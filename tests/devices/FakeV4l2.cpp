@@ -102,6 +102,13 @@ int Device::Calls(unsigned long request) {
   return m_calls[request];
 }
 
+int Device::TotalCalls() {
+  std::lock_guard lock(m_mutex);
+  int total = 0;
+  for (const auto& [request, count] : m_calls) total += count;
+  return total;
+}
+
 int Device::SelectedInput(const std::string& path) {
   std::lock_guard lock(m_mutex);
   return m_nodes.at(path).input;

@@ -84,6 +84,7 @@ class Device final : public media::DeviceOps {
   int MappedCount();
   bool Streaming(const std::string& path);
   int Calls(unsigned long request);
+  int TotalCalls();  // every ioctl, whatever its request
   int SelectedInput(const std::string& path);
   bool PollWokenByOtherFd();
   uint32_t BufferCount(const std::string& path);

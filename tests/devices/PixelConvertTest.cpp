@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/media/PixelConvert.h"
+#include "platform/media/PixelFormats.h"
+#include "platform/media/virtual/FrameEncoder.h"
 
 namespace {
 
@@ -150,6 +157,17 @@ TEST(PixelConvert, RefusesWhatItCannotConvertSafely) {
   for (size_t i = 0; i + 1 < jpeg.size() && !(jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA); ++i)
     noScan.push_back(jpeg[i]);
   noScan.insert(noScan.end(), {0xFF, 0xD9});
+  // Headers and the start of the scan, then the end marker: whole by its
+  // ends, but the decoder only warns and would fill the rest with grey.
+  cv::Mat noise(48, 64, CV_8UC3);
+  cv::randu(noise, 0, 256);
+  std::vector<uint8_t> cutScan;
+  ASSERT_TRUE(cv::imencode(".jpg", noise, cutScan));
+  size_t scanAt = 0;
+  while (scanAt + 1 < cutScan.size() && !(cutScan[scanAt] == 0xFF && cutScan[scanAt + 1] == 0xDA))
+    ++scanAt;
+  cutScan.resize(scanAt + (cutScan.size() - scanAt) / 2);
+  cutScan.insert(cutScan.end(), {0xFF, 0xD9});
   const size_t sampleBytes = Rgb24SampleBytes(64, 48);
 
   struct Case {
@@ -171,6 +189,8 @@ TEST(PixelConvert, RefusesWhatItCannotConvertSafely) {
       {"MJPG markers around garbage", Format(kPixMJPG, 64, 48), &framedGarbage,
        framedGarbage.size(), sampleBytes},
       {"MJPG without its scan", Format(kPixMJPG, 64, 48), &noScan, noScan.size(), sampleBytes},
+      {"MJPG scan cut before its end marker", Format(kPixMJPG, 64, 48), &cutScan, cutScan.size(),
+       sampleBytes},
       {"MJPG of another size", Format(kPixMJPG, 32, 24), &jpeg, jpeg.size(), sampleBytes},
       {"MJPG empty", Format(kPixMJPG, 64, 48), &jpeg, 0, sampleBytes},
       {"destination short", Format(kPixYUYV, 64, 48), &yuyv, yuyv.size(), sampleBytes - 1},
@@ -189,6 +209,97 @@ TEST(PixelConvert, RefusesWhatItCannotConvertSafely) {
     std::vector<uint8_t> dst(c.dstBytes);
     EXPECT_FALSE(ConvertToRgb24Sample(c.format, src.data(), src.size(), dst.data(), dst.size()))
         << c.what;
+  }
+}
+
+// A picture with every kind of change: colour ramps both ways and a sharp
+// edge, so a row or channel out of place shows.
+cv::Mat Ramps(int width, int height) {
+  cv::Mat picture(height, width, CV_8UC3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      picture.at<cv::Vec3b>(y, x) = {uint8_t(x * 255 / width), uint8_t(y * 255 / height),
+                                     uint8_t(x < width / 2 ? 40 : 220)};
+  return picture;
+}
+
+// The frame's rows spread over lines of `stride` bytes, as a driver pads them.
+std::vector<uint8_t> Padded(const std::vector<uint8_t>& packed, size_t line, size_t stride,
+                            size_t lines) {
+  std::vector<uint8_t> out(stride * lines, 0xEE);
+  for (size_t y = 0; y < lines; ++y) std::memcpy(&out[y * stride], &packed[y * line], line);
+  return out;
+}
+
+// What the converters did before, with OpenCV: convert top-down, then flip.
+cv::Mat OpenCvReference(uint32_t fourcc, const std::vector<uint8_t>& packed, int width,
+                        int height) {
+  cv::Mat bgr;
+  auto* data = const_cast<uint8_t*>(packed.data());
+  if (fourcc == kPixYUYV)
+    cv::cvtColor(cv::Mat(height, width, CV_8UC2, data), bgr, cv::COLOR_YUV2BGR_YUYV);
+  else if (fourcc == kPixNV12)
+    cv::cvtColor(cv::Mat(height * 3 / 2, width, CV_8UC1, data), bgr, cv::COLOR_YUV2BGR_NV12);
+  else if (fourcc == kPixYU12)
+    cv::cvtColor(cv::Mat(height * 3 / 2, width, CV_8UC1, data), bgr, cv::COLOR_YUV2BGR_I420);
+  else if (fourcc == kPixMJPG)
+    bgr = cv::imdecode(cv::Mat(1, int(packed.size()), CV_8UC1, data), cv::IMREAD_COLOR);
+  else
+    bgr = cv::Mat(height, width, CV_8UC3, data).clone();
+  return bgr;
+}
+
+// Every format of the table against the OpenCV conversion it replaced, on
+// tight and on padded driver lines, at a width whose sample rows need
+// padding. YUV maths may round a level or two apart; JPEG decoding is the
+// same library underneath.
+TEST(PixelConvert, EveryFormatMatchesTheOpenCvConversion) {
+  constexpr int kWidth = 66, kHeight = 48;  // 198-byte rows padded to 200
+  const cv::Mat picture = Ramps(kWidth, kHeight);
+  PixelConverter converter;  // one for all: it keeps no picture between frames
+  for (const PixelFormatInfo& format : PixelFormats()) {
+    SCOPED_TRACE(std::string(format.name));
+    std::vector<uint8_t> packed;
+    ASSERT_TRUE(EncodeFrame(picture, format.fourcc, packed));
+    const cv::Mat expected = OpenCvReference(format.fourcc, packed, kWidth, kHeight);
+    ASSERT_EQ(expected.size(), picture.size());
+    const int tolerance = format.fourcc == kPixMJPG || format.fourcc == kPixBGR24 ? 0 : 3;
+    const uint32_t line = LineBytes(format.fourcc, kWidth);
+    for (const uint32_t padding : {0u, 12u}) {
+      if (padding && line == 0) continue;  // compressed frames have no lines
+      SCOPED_TRACE(padding ? "padded lines" : "tight lines");
+      const size_t lines = format.planar420 ? kHeight * 3 / 2 : kHeight;
+      // 4:2:0 chroma lines are half the luma's; a padded frame keeps that.
+      std::vector<uint8_t> frame = packed;
+      if (padding && !format.planar420) frame = Padded(packed, line, line + padding, lines);
+      if (padding && format.planar420) {
+        const size_t stride = line + padding;
+        frame = Padded(packed, line, stride, kHeight);
+        const size_t chromaLine = format.fourcc == kPixNV12 ? line : line / 2;
+        const size_t chromaStride = format.fourcc == kPixNV12 ? stride : stride / 2;
+        const size_t chromaLines = format.fourcc == kPixNV12 ? kHeight / 2 : kHeight;
+        const std::vector<uint8_t> chroma(packed.begin() + ptrdiff_t(line * kHeight), packed.end());
+        const std::vector<uint8_t> spread = Padded(chroma, chromaLine, chromaStride, chromaLines);
+        frame.insert(frame.end(), spread.begin(), spread.end());
+      }
+      std::vector<uint8_t> sample(Rgb24SampleBytes(kWidth, kHeight) + 4, 0x55);
+      ASSERT_TRUE(converter.Convert(
+          Format(format.fourcc, kWidth, kHeight, padding ? line + padding : 0), frame.data(),
+          frame.size(), sample.data(), Rgb24SampleBytes(kWidth, kHeight)));
+      int worst = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const cv::Vec3b got = SamplePixel(sample, kWidth, kHeight, x, y);
+          const cv::Vec3b want = expected.at<cv::Vec3b>(y, x);
+          for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(got[c] - want[c]));
+        }
+      EXPECT_LE(worst, tolerance);
+      for (int row = 0; row < kHeight; ++row) {
+        EXPECT_EQ(sample[size_t(row) * 200 + 198], 0) << "padding of sample row " << row;
+        EXPECT_EQ(sample[size_t(row) * 200 + 199], 0) << "padding of sample row " << row;
+      }
+      EXPECT_EQ(sample[Rgb24SampleBytes(kWidth, kHeight)], 0x55) << "wrote past the sample";
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-// The sample grabber's buffered copy and its one-shot completion, through a
+// The sample grabber's held sample and its one-shot completion, through a
 // running graph.
 
 #include <gtest/gtest.h>
@@ -7,7 +7,11 @@
 #include <cstring>
 #include <thread>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
 #include "media/GraphFixture.h"
+#include "platform/media/PixelConvert.h"
 
 namespace {
 
@@ -44,6 +48,50 @@ TEST_F(GraphTest, OneShotCompletesOnASampleNotYetCopiedOut) {
   g.CurrentSample();  // takes the newest: nothing older is due any more
   EXPECT_EQ(g.control->Run(), S_OK);
   EXPECT_EQ(g.CompletedNow(), E_ABORT);
+  g.control->Stop();
+}
+
+// The grabber holds the converter's buffer itself: frames that fail part-way
+// through their decoding (written into another buffer of the pool) neither
+// complete a run nor touch the sample held, however many come.
+TEST_F(GraphTest, AFrameThatFailsPartWayNeverReachesTheHeldSample) {
+  constexpr int kWidth = 64, kHeight = 48;
+  auto state = fake::NewDevice(media::kPixMJPG, kWidth, kHeight);
+  state->format.sizeImage = kWidth * kHeight * 3;
+  TestGraph& g = Make(state);
+  ASSERT_EQ(g.ConnectAll(), S_OK);
+  auto jpeg = [&](cv::Scalar colour) {
+    std::vector<uint8_t> bytes;
+    cv::imencode(".jpg", cv::Mat(kHeight, kWidth, CV_8UC3, colour), bytes);
+    return bytes;
+  };
+  const std::vector<uint8_t> good = jpeg(cv::Scalar(200, 20, 20));
+  // Decodes its upper rows, then the scan ends early: a warning, a failure.
+  cv::Mat noise(kHeight, kWidth, CV_8UC3);
+  cv::randu(noise, 0, 256);
+  std::vector<uint8_t> cut;
+  cv::imencode(".jpg", noise, cut);
+  size_t scan = 0;
+  while (scan + 1 < cut.size() && !(cut[scan] == 0xFF && cut[scan + 1] == 0xDA)) ++scan;
+  cut.resize(scan + (cut.size() - scan) / 2);
+  cut.insert(cut.end(), {0xFF, 0xD9});
+  media::VideoFormat format{media::kPixMJPG, kWidth, kHeight};
+  std::vector<uint8_t> expected(media::Rgb24SampleBytes(kWidth, kHeight));
+  ASSERT_TRUE(media::ConvertToRgb24Sample(format, good.data(), good.size(), expected.data(),
+                                          expected.size()));
+
+  g.control->Run();
+  g.device->Push(good);
+  EXPECT_EQ(g.CompletedNow(), S_OK);
+  for (int i = 0; i < 6; ++i) g.device->Push(cut);  // more than the pool has buffers
+  EXPECT_EQ(g.CurrentSample(), expected);
+  EXPECT_EQ(g.control->Run(), S_OK);
+  g.device->Push(cut);
+  EXPECT_EQ(g.CompletedNow(), E_ABORT) << "a failed frame is no new sample";
+  EXPECT_EQ(g.CurrentSample(), expected);
+  g.device->Push(jpeg(cv::Scalar(20, 20, 200)));
+  EXPECT_EQ(g.CompletedNow(), S_OK);
+  EXPECT_NE(g.CurrentSample(), expected);
   g.control->Stop();
 }
 

@@ -105,11 +105,10 @@ VIDEOINFOHEADER* NewVideoInfo(MediaType& type, const GUID& subtype) {
 
 MediaType VideoTypeFromFormat(const VideoFormat& format) {
   MediaType type;
-  const bool compressed = format.fourcc == kPixMJPG;
-  GUID subtype = FourccSubtype(format.fourcc);
-  if (format.fourcc == kPixBGR24) subtype = MEDIASUBTYPE_RGB24;
-  if (format.fourcc == kPixYUYV) subtype = MEDIASUBTYPE_YUY2;
-  if (compressed) subtype = MEDIASUBTYPE_MJPG;
+  const PixelFormatInfo* known = FindPixelFormat(format.fourcc);
+  const bool compressed = known && known->bitsPerPixel == 0;
+  const GUID subtype = known ? known->subtype : FourccSubtype(format.fourcc);
+  const bool topDownRgb = subtype == MEDIASUBTYPE_RGB24;
 
   VIDEOINFOHEADER* info = NewVideoInfo(type, subtype);
   if (!info) return type;
@@ -117,17 +116,14 @@ MediaType VideoTypeFromFormat(const VideoFormat& format) {
   bmi.biWidth = format.width;
   bmi.biHeight = format.height;
   bmi.biCompression = subtype.Data1;
-  if (format.fourcc == kPixBGR24) {
+  if (topDownRgb) {
     bmi.biHeight = -format.height;  // the device's rows come top row first
-    bmi.biBitCount = 24;
     bmi.biCompression = BI_RGB;
-  } else if (format.fourcc == kPixYUYV) {
-    bmi.biBitCount = 16;
-  } else if (compressed) {
-    bmi.biBitCount = 24;
-  } else if (const PixelFormatInfo* known = FindPixelFormat(format.fourcc)) {
-    bmi.biBitCount = uint16_t(known->bitsPerPixel);
   }
+  if (compressed)
+    bmi.biBitCount = 24;  // what it decodes to
+  else if (known)
+    bmi.biBitCount = uint16_t(known->bitsPerPixel);
   // Uncompressed frames are described by their rows, so the row length can
   // be read back from the image size (the device may pad its rows).
   bmi.biSizeImage = !compressed && format.bytesPerLine > 0
@@ -166,22 +162,17 @@ std::optional<VideoFormat> ConvertibleFormat(const AM_MEDIA_TYPE& type) {
   const BITMAPINFOHEADER* bmi = VideoBitmapHeader(type);
   if (type.majortype != MEDIATYPE_Video || !bmi) return std::nullopt;
   if (bmi->biWidth <= 0 || bmi->biHeight == 0 || bmi->biHeight == INT32_MIN) return std::nullopt;
+  const PixelFormatInfo* known = FindPixelFormat(type.subtype);
+  if (!known) return std::nullopt;
+  // RGB24 is converted only from top-down rows: bottom-up is the sample itself.
+  if (known->subtype == MEDIASUBTYPE_RGB24 && (bmi->biHeight > 0 || bmi->biBitCount != 24))
+    return std::nullopt;
   VideoFormat format;
+  format.fourcc = known->fourcc;
   format.width = bmi->biWidth;
   format.height = bmi->biHeight < 0 ? -bmi->biHeight : bmi->biHeight;
-  if (type.subtype == MEDIASUBTYPE_YUY2)
-    format.fourcc = kPixYUYV;
-  else if (type.subtype == MEDIASUBTYPE_MJPG)
-    format.fourcc = kPixMJPG;
-  else if (type.subtype == MEDIASUBTYPE_RGB24 && bmi->biHeight < 0 && bmi->biBitCount == 24)
-    format.fourcc = kPixBGR24;  // bottom-up RGB24 needs no conversion
-  else if (const PixelFormatInfo* planar = FindPixelFormat(type.subtype.Data1);
-           planar && planar->planar420 && type.subtype == FourccSubtype(planar->fourcc))
-    format.fourcc = planar->fourcc;
-  else
-    return std::nullopt;
   format.sizeImage = bmi->biSizeImage;
-  if (format.fourcc != kPixMJPG) {
+  if (known->bitsPerPixel != 0) {
     // The row length, from the image size when the device pads its rows.
     const uint32_t line = LineBytes(format.fourcc, format.width);
     const uint32_t perLine = ImageBytes(format.fourcc, 1, format.height);

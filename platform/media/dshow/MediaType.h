@@ -111,14 +111,16 @@ class MediaType {
 const BITMAPINFOHEADER* VideoBitmapHeader(const AM_MEDIA_TYPE& type);
 REFERENCE_TIME VideoFrameTime(const AM_MEDIA_TYPE& type);  // 0 when not known
 
-// The video type that describes frames of a device in `format`. YUYV is
-// YUY2, BGR3 is RGB24 with top-down rows (a negative height), MJPG is MJPG.
+// The video type that describes frames of a device in `format`, in the
+// subtype of its pixel format table row (YUYV is YUY2, BGR3 is RGB24 with
+// top-down rows: a negative height); a fourcc subtype for other formats.
 MediaType VideoTypeFromFormat(const VideoFormat& format);
 // An RGB24 type with bottom-up rows padded to four bytes: what the grabber takes.
 MediaType Rgb24Type(int width, int height, REFERENCE_TIME frameTime);
 
 // The device frame layout a video type describes, when it is one that can be
-// turned into an RGB24 sample: YUY2, MJPG, or top-down RGB24.
+// turned into an RGB24 sample: a subtype of the pixel format table (RGB24
+// only with top-down rows).
 std::optional<VideoFormat> ConvertibleFormat(const AM_MEDIA_TYPE& type);
 
 }  // namespace media

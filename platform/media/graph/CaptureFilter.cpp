@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/media/CameraThreadStats.h"
+
 namespace media {
 
 HRESULT HResultFromDeviceError(int err) {
@@ -95,7 +97,10 @@ HRESULT CaptureFilter::OnRun() {
   if (!device_) return E_UNEXPECTED;
   const int err = device_->Start(
       [this](const FrameView& frame) {
+        if (!stats::Enabled()) return pin_.Deliver({frame.data, frame.bytes});
+        const uint64_t start = stats::NowNs();
         pin_.Deliver({frame.data, frame.bytes});
+        stats::AddDelivery(stats::NowNs() - start);
       },
       [this](int lost) { NotifyEvent(EC_ERRORABORT, HResultFromDeviceError(lost)); });
   if (err) return HResultFromDeviceError(err);

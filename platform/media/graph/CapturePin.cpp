@@ -16,17 +16,10 @@ std::optional<VideoFormat> RequestedFormat(const AM_MEDIA_TYPE& type) {
   const BITMAPINFOHEADER* bmi = VideoBitmapHeader(type);
   if (!bmi || bmi->biWidth <= 0 || bmi->biHeight == 0 || bmi->biHeight == INT32_MIN)
     return std::nullopt;
+  const PixelFormatInfo* known = FindPixelFormat(type.subtype);
+  if (!known) return std::nullopt;
   VideoFormat wanted;
-  if (type.subtype == MEDIASUBTYPE_YUY2)
-    wanted.fourcc = kPixYUYV;
-  else if (type.subtype == MEDIASUBTYPE_MJPG)
-    wanted.fourcc = kPixMJPG;
-  else if (type.subtype == MEDIASUBTYPE_RGB24)
-    wanted.fourcc = kPixBGR24;
-  else if (FindPixelFormat(type.subtype.Data1) && type.subtype == FourccSubtype(type.subtype.Data1))
-    wanted.fourcc = type.subtype.Data1;  // named by its fourcc (NV12, YU12)
-  else
-    return std::nullopt;
+  wanted.fourcc = known->fourcc;
   wanted.width = bmi->biWidth;
   wanted.height = std::abs(bmi->biHeight);
   const REFERENCE_TIME frameTime = VideoFrameTime(type);

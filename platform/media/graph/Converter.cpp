@@ -1,6 +1,6 @@
 #include "platform/media/graph/Converter.h"
 
-#include "platform/media/PixelConvert.h"
+#include "platform/media/CameraThreadStats.h"
 
 namespace media {
 
@@ -16,7 +16,8 @@ bool Converter::CheckInputType(const AM_MEDIA_TYPE& type) {
 void Converter::InputConnected(const AM_MEDIA_TYPE& type) {
   from_ = *ConvertibleFormat(type);
   to_ = Rgb24Type(from_.width, from_.height, VideoFrameTime(type));
-  converted_.assign(Rgb24SampleBytes(from_.width, from_.height), 0);
+  // Samples an earlier connection's receivers still hold keep their own pool.
+  pool_ = SamplePool::Create(kPoolBuffers, Rgb24SampleBytes(from_.width, from_.height));
 }
 
 HRESULT Converter::GetOutputType(MediaType& type) {
@@ -26,9 +27,21 @@ HRESULT Converter::GetOutputType(MediaType& type) {
 }
 
 void Converter::Receive(const MediaSample& sample) {
-  if (!ConvertToRgb24Sample(from_, sample.data, sample.bytes, converted_.data(), converted_.size()))
+  if (!pool_) return;
+  const bool timed = stats::Enabled();
+  // A buffer nobody holds: a failed conversion leaves it unseen, and the
+  // sample the grabber holds is never written over.
+  SampleRef out = pool_->Acquire();
+  if (!out) {
+    if (timed) stats::AddNoFreeBuffer();
     return;
-  output_.Deliver({converted_.data(), converted_.size()});
+  }
+  const uint64_t start = timed ? stats::NowNs() : 0;
+  const bool converted =
+      converter_.Convert(from_, sample.data, sample.bytes, out.data(), out.size());
+  if (timed) stats::AddConversion(stats::NowNs() - start, converted);
+  if (!converted) return;
+  output_.Deliver({out.data(), out.size(), &out});
 }
 
 }  // namespace media

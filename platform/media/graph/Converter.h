@@ -1,13 +1,17 @@
 #pragma once
 // The converter the graph puts between a device and an input that wants
-// RGB24: YUY2, MJPG or top-down RGB24 in, bottom-up RGB24 out. Frames that
-// cannot be converted (short or undecodable) are dropped.
+// RGB24: any format of the pixel format table in, bottom-up RGB24 out.
+// Frames that cannot be converted (short or undecodable) are dropped. Each
+// sample is written into a buffer of the converter's pool and handed on by
+// reference, so a filter that keeps it copies nothing.
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "platform/media/CaptureDevice.h"
+#include "platform/media/PixelConvert.h"
 #include "platform/media/graph/FilterBase.h"
+#include "platform/media/graph/SamplePool.h"
 
 namespace media {
 
@@ -24,11 +28,16 @@ class Converter final : public FilterBase {
   void Receive(const MediaSample& sample) override;
 
  private:
+  // One being written, one the grabber holds as the newest, one spare.
+  static constexpr size_t kPoolBuffers = 3;
+
   InputPin input_{*this, L"Input"};
   OutputPin output_{*this, L"Output"};
   VideoFormat from_;
   MediaType to_;
-  std::vector<uint8_t> converted_;  // used on the streaming thread only
+  // Used on the streaming thread only.
+  std::shared_ptr<SamplePool> pool_;
+  PixelConverter converter_;
 };
 
 }  // namespace media

@@ -9,15 +9,20 @@
 #include "platform/media/com/ComPtr.h"
 #include "platform/media/dshow/Filters.h"
 #include "platform/media/dshow/MediaType.h"
+#include "platform/media/graph/SamplePool.h"
 
 namespace media {
 
 class FilterBase;
 
 // One sample as it passes through the graph; valid during the call only.
+// When `keep` is set the bytes are in that pool buffer, and a filter keeps
+// the sample past the call by holding a copy of the reference; otherwise it
+// must copy them.
 struct MediaSample {
   const uint8_t* data = nullptr;
   size_t bytes = 0;
+  const SampleRef* keep = nullptr;
 };
 
 // A pin is a member of its filter and shares the filter's reference count.

@@ -43,14 +43,14 @@ HRESULT SampleGrabber::SetBufferSamples(bool buffer) {
 HRESULT SampleGrabber::GetCurrentBuffer(long* bytes, void* buffer) {
   if (!bytes) return E_POINTER;
   std::lock_guard lock(mutex_);
-  const long held = holding_ ? long(sample_.size()) : 0;
+  const long held = holding_ ? long(heldBytes_) : 0;
   if (!buffer) {
     *bytes = held;
     return S_OK;
   }
   if (!holding_) return VFW_E_WRONG_STATE;
   if (*bytes < held) return E_OUTOFMEMORY;
-  std::memcpy(buffer, sample_.data(), sample_.size());
+  std::memcpy(buffer, held_ ? held_.data() : copy_.data(), heldBytes_);
   *bytes = held;
   // The caller has this sample now: the next one-shot run waits for a newer one.
   taken_ = received_;
@@ -82,7 +82,14 @@ void SampleGrabber::Receive(const MediaSample& sample) {
     std::lock_guard lock(mutex_);
     ++received_;
     if (buffering_) {
-      sample_.assign(sample.data, sample.data + sample.bytes);
+      if (sample.keep && sample.keep->data() == sample.data &&
+          sample.bytes <= sample.keep->size()) {
+        held_ = *sample.keep;  // the last one held goes back to its pool
+      } else {
+        held_.reset();
+        copy_.assign(sample.data, sample.data + sample.bytes);
+      }
+      heldBytes_ = sample.bytes;
       holding_ = true;
     }
     CompleteIfDue();

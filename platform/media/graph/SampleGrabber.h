@@ -1,7 +1,9 @@
 #pragma once
-// The sample grabber: passes samples through, keeps a copy of the newest
-// under a lock, and in one-shot mode completes each run of the graph on the
-// first sample the caller has not copied out yet (at once when one is held).
+// The sample grabber: passes samples through, keeps the newest under a lock
+// (by reference when it comes in a pool buffer, else as a copy), and in
+// one-shot mode completes each run of the graph on the first sample the
+// caller has not copied out yet (at once when one is held). GetCurrentBuffer
+// is then the one copy of a converted sample.
 
 #include <cstdint>
 #include <mutex>
@@ -47,7 +49,11 @@ class SampleGrabber final : public FilterBase, public ISampleGrabber {
   bool oneShot_ = false;
   bool buffering_ = false;
   bool armed_ = false;
-  std::vector<uint8_t> sample_;
+  // The newest sample: `held_` when it came by reference, else `copy_`,
+  // whose storage is reused from sample to sample.
+  SampleRef held_;
+  std::vector<uint8_t> copy_;
+  size_t heldBytes_ = 0;
   bool holding_ = false;
   uint64_t received_ = 0;  // samples taken in so far
   // The last sample copied out. A completion that nobody took (its wait had

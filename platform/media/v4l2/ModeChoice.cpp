@@ -72,13 +72,20 @@ Interval ChooseInRange(const IntervalOffer& offer, Interval wanted) {
   return continuous ? limit : StepAtOrBelow(offer, limit);
 }
 
-// Rank of a format at the chosen size; lower is better.
+// Rank of a format at the chosen size, lower is better: the preferred one
+// first, then as the pixel format table ranks it.
 int Rank(const ModeOffer& offer, Interval wanted, uint32_t preferred) {
-  const bool reaches = Reaches(offer.intervals, wanted);
   if (offer.fourcc == preferred) return 0;
-  if (offer.fourcc == kPixYUYV && reaches) return 1;
-  if (offer.fourcc == kPixMJPG) return 2;
-  return reaches ? 3 : 4;
+  const ModeRank rank = FindPixelFormat(offer.fourcc)->rank;
+  return Reaches(offer.intervals, wanted) ? rank.reaching : rank.slow;
+}
+
+// The rank of formats that do not reach the rate: among them the fastest wins.
+int SlowestRank() {
+  int slowest = 0;
+  for (const PixelFormatInfo& format : PixelFormats())
+    slowest = std::max(slowest, format.rank.slow);
+  return slowest;
 }
 
 struct Size {
@@ -144,7 +151,7 @@ std::optional<ModeChoice> ChooseMode(const std::vector<ModeOffer>& offers, int w
     const int rank = Rank(*o, wanted, preferred);
     // Among the slow ones, the fastest.
     const bool better = !best || rank < bestRank ||
-                        (rank == bestRank && rank == 4 &&
+                        (rank == bestRank && rank == SlowestRank() &&
                          Compare(Fastest(o->intervals), Fastest(best->intervals)) < 0);
     if (better) {
       best = o;

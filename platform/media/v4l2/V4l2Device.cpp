@@ -52,6 +52,7 @@ std::unique_ptr<V4l2Device> V4l2Device::Open(std::shared_ptr<DeviceOps> ops,
   if ((err = device->Apply(*choice)) != 0) return nullptr;
   VideoFormat applied;
   if ((err = device->GetFormat(applied)) != 0) return nullptr;
+  device->m_applied = applied;
   device->LogMode(applied);
   return device;
 }

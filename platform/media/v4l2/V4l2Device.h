@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -43,7 +44,9 @@ class V4l2Device final : public CaptureDevice {
   // Asks for the mode ChooseMode picks for `wanted` (its pixel format
   // preferred, its interval aimed at, or the preferred rate when it has
   // none), so a size the node does not offer becomes the nearest that it
-  // does. `applied` is what the driver took.
+  // does. `applied` is what the driver took. The mode applied last (at the
+  // open, or by the last SetFormat) is not negotiated again: asked for
+  // while no stream runs, it is answered without a call to the driver.
   int SetFormat(const VideoFormat& wanted, VideoFormat& applied) override;
   std::vector<VideoInput> Inputs() override;
   int SelectInput(int index) override;
@@ -61,6 +64,8 @@ class V4l2Device final : public CaptureDevice {
   static std::string ModeText(const VideoFormat& format);
   void LogMode(const VideoFormat& format) const;
   bool Streaming() const { return m_stream && !m_stream->Ended(); }
+  // Whether `wanted` is the mode applied last, as SetFormat reads it.
+  bool IsApplied(const VideoFormat& wanted) const;
   void ClearStream();
 
   DeviceFd m_fd;
@@ -68,6 +73,9 @@ class V4l2Device final : public CaptureDevice {
   std::mutex m_mutex;        // guards the stream against Start and Stop from two threads
   std::unique_ptr<V4l2Stream> m_stream;
   StreamStats m_lastStats;
+  // What the driver said after the last Apply; unknown once an input
+  // switch may have changed the format.
+  std::optional<VideoFormat> m_applied;
 };
 
 }  // namespace media

@@ -1,6 +1,7 @@
 // Format negotiation of a V4L2 capture node.
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/media/PixelFormats.h"
@@ -62,8 +63,37 @@ int V4l2Device::Apply(const ModeChoice& choice) {
   return 0;
 }
 
+namespace {
+
+// Frame times as a media type carries them (100 ns units), so an interval
+// read back from a type compares equal to the one it was made from.
+int64_t FrameTime(uint32_t numerator, uint32_t denominator) {
+  return denominator ? int64_t(10'000'000) * numerator / denominator : 0;
+}
+
+}  // namespace
+
+bool V4l2Device::IsApplied(const VideoFormat& wanted) const {
+  if (!m_applied) return false;
+  const VideoFormat& have = *m_applied;
+  if ((wanted.fourcc != 0 && wanted.fourcc != have.fourcc) || wanted.width != have.width ||
+      wanted.height != have.height)
+    return false;
+  const int64_t frameTime = FrameTime(wanted.intervalNumerator, wanted.intervalDenominator);
+  return frameTime == 0 || frameTime == FrameTime(have.intervalNumerator, have.intervalDenominator);
+}
+
 int V4l2Device::SetFormat(const VideoFormat& wanted, VideoFormat& applied) {
   if (wanted.width <= 0 || wanted.height <= 0) return EINVAL;
+  {
+    // The graph asks again for the mode the open chose. While a stream runs
+    // the driver answers, as it does for any change.
+    std::lock_guard lock(m_mutex);
+    if (!Streaming() && IsApplied(wanted)) {
+      applied = *m_applied;
+      return 0;
+    }
+  }
   VideoFormat current;
   if (int err = GetFormat(current)) return err;
   const uint32_t preferred = wanted.fourcc ? wanted.fourcc : current.fourcc;
@@ -74,8 +104,10 @@ int V4l2Device::SetFormat(const VideoFormat& wanted, VideoFormat& applied) {
       ChooseMode(offers.modes, wanted.width, wanted.height, interval, preferred);
   // Nothing we convert: ask for what was asked, and let the driver adjust.
   if (!choice) choice = ModeChoice{preferred, wanted.width, wanted.height, interval};
+  m_applied.reset();  // a failure below leaves the mode unknown
   if (int err = Apply(*choice)) return err;
   if (int err = GetFormat(applied)) return err;
+  m_applied = applied;
   // The mode chosen at open is logged there; a change is logged here.
   if (ModeText(applied) != ModeText(current)) LogMode(applied);
   return 0;

@@ -45,6 +45,8 @@ std::vector<VideoInput> V4l2Device::Inputs() {
 int V4l2Device::SelectInput(int index) {
   if (index < 0) return EINVAL;
   int value = index;
+  // Another input may come in another format (a video standard of its own).
+  m_applied.reset();
   return MEDIA_IOCTL(m_fd.Ref(), VIDIOC_S_INPUT, &value);
 }
 
