@@ -49,6 +49,9 @@ for scale in 1.25 1.5 1.75 2; do
     x=$((WIN_W * (7 + 424 * i / 10) / 438))
     for side in "left $((l - 10)) $y 1 0" "right $((r + 10)) $y -1 0" "top $x $((t - 10)) 0 1"; do
       read -r name sx sy dx dy <<<"$side"
+      # Rows 77% to 90% down hold the moving square, whose black outline
+      # may touch either side of the picture.
+      [ "$i" -eq 8 ] && [ "$name" != top ] && continue
       verdict=$(crossing "$sx" "$sy" "$dx" "$dy" "$max")
       [ "$verdict" = ok ] || fail "scale $scale, $name side: $verdict (screenshot $SHOT)"
     done
