@@ -11,11 +11,11 @@ class CComPtr {
  public:
   CComPtr() noexcept = default;
   CComPtr(std::nullptr_t) noexcept {}
-  CComPtr(T* p) noexcept : p_(p) {
-    if (p_) p_->AddRef();
+  CComPtr(T* p) noexcept : m_p(p) {
+    if (m_p) m_p->AddRef();
   }
-  CComPtr(const CComPtr& other) noexcept : CComPtr(other.p_) {}
-  CComPtr(CComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  CComPtr(const CComPtr& other) noexcept : CComPtr(other.m_p) {}
+  CComPtr(CComPtr&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
   ~CComPtr() { Release(); }
 
   CComPtr& operator=(T* p) noexcept {
@@ -23,9 +23,9 @@ class CComPtr {
     Reset(p);
     return *this;
   }
-  CComPtr& operator=(const CComPtr& other) noexcept { return *this = other.p_; }
+  CComPtr& operator=(const CComPtr& other) noexcept { return *this = other.m_p; }
   CComPtr& operator=(CComPtr&& other) noexcept {
-    if (this != std::addressof(other)) Reset(std::exchange(other.p_, nullptr));
+    if (this != std::addressof(other)) Reset(std::exchange(other.m_p, nullptr));
     return *this;
   }
   CComPtr& operator=(std::nullptr_t) noexcept {
@@ -38,24 +38,24 @@ class CComPtr {
   // Takes over a reference the caller owns.
   void Attach(T* p) noexcept { Reset(p); }
   // Hands the reference over to the caller.
-  T* Detach() noexcept { return std::exchange(p_, nullptr); }
+  T* Detach() noexcept { return std::exchange(m_p, nullptr); }
 
   // The slot for an out-parameter. Whatever was held is released first, so
   // filling a reference that is not empty never leaks the old one.
   T** operator&() noexcept {
     Release();
-    return &p_;
+    return &m_p;
   }
 
-  T* operator->() const noexcept { return p_; }
-  operator T*() const noexcept { return p_; }
+  T* operator->() const noexcept { return m_p; }
+  operator T*() const noexcept { return m_p; }
 
  private:
   void Reset(T* p) noexcept {
     // Cleared before the old object is released, in case its release
     // reaches back into this reference.
-    if (T* old = std::exchange(p_, p)) old->Release();
+    if (T* old = std::exchange(m_p, p)) old->Release();
   }
 
-  T* p_ = nullptr;
+  T* m_p = nullptr;
 };

@@ -9,10 +9,10 @@ HRESULT RefCounted::QueryInterface(REFIID riid, void** object) {
   return E_NOINTERFACE;
 }
 
-unsigned long RefCounted::AddRef() { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+unsigned long RefCounted::AddRef() { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 unsigned long RefCounted::Release() {
-  const unsigned long left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  const unsigned long left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (left == 0) delete this;
   return left;
 }

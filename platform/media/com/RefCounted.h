@@ -26,7 +26,7 @@ class RefCounted : public virtual IUnknown {
   virtual ~RefCounted() = default;
 
  private:
-  std::atomic<unsigned long> refs_{0};
+  std::atomic<unsigned long> m_refs{0};
 };
 
 // Stores `itf` in *object with one more reference.

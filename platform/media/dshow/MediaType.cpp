@@ -40,12 +40,12 @@ HRESULT CopyMediaType(AM_MEDIA_TYPE* target, const AM_MEDIA_TYPE* source) {
 
 namespace media {
 
-MediaType::MediaType(const AM_MEDIA_TYPE& type) { CopyMediaType(&type_, &type); }
+MediaType::MediaType(const AM_MEDIA_TYPE& type) { CopyMediaType(&m_type, &type); }
 
-MediaType::MediaType(const MediaType& other) : MediaType(other.type_) {}
+MediaType::MediaType(const MediaType& other) : MediaType(other.m_type) {}
 
 MediaType::MediaType(MediaType&& other) noexcept
-    : type_(std::exchange(other.type_, AM_MEDIA_TYPE{})) {}
+    : m_type(std::exchange(other.m_type, AM_MEDIA_TYPE{})) {}
 
 MediaType& MediaType::operator=(const MediaType& other) {
   if (this != &other) *this = MediaType(other);
@@ -54,20 +54,20 @@ MediaType& MediaType::operator=(const MediaType& other) {
 
 MediaType& MediaType::operator=(MediaType&& other) noexcept {
   if (this != &other) {
-    FreeMediaType(type_);
-    type_ = std::exchange(other.type_, AM_MEDIA_TYPE{});
+    FreeMediaType(m_type);
+    m_type = std::exchange(other.m_type, AM_MEDIA_TYPE{});
   }
   return *this;
 }
 
-MediaType::~MediaType() { FreeMediaType(type_); }
+MediaType::~MediaType() { FreeMediaType(m_type); }
 
 uint8_t* MediaType::AllocFormat(unsigned long bytes) {
-  CoTaskMemFree(type_.pbFormat);
-  type_.pbFormat = static_cast<uint8_t*>(CoTaskMemAlloc(bytes));
-  type_.cbFormat = type_.pbFormat ? bytes : 0;
-  if (type_.pbFormat) std::memset(type_.pbFormat, 0, bytes);
-  return type_.pbFormat;
+  CoTaskMemFree(m_type.pbFormat);
+  m_type.pbFormat = static_cast<uint8_t*>(CoTaskMemAlloc(bytes));
+  m_type.cbFormat = m_type.pbFormat ? bytes : 0;
+  if (m_type.pbFormat) std::memset(m_type.pbFormat, 0, bytes);
+  return m_type.pbFormat;
 }
 
 const BITMAPINFOHEADER* VideoBitmapHeader(const AM_MEDIA_TYPE& type) {

@@ -97,13 +97,13 @@ class MediaType {
   MediaType& operator=(MediaType&& other) noexcept;
   ~MediaType();
 
-  const AM_MEDIA_TYPE& get() const { return type_; }
-  AM_MEDIA_TYPE& get() { return type_; }
+  const AM_MEDIA_TYPE& get() const { return m_type; }
+  AM_MEDIA_TYPE& get() { return m_type; }
   // Allocates a zeroed format block of `bytes`, freeing any old one.
   uint8_t* AllocFormat(unsigned long bytes);
 
  private:
-  AM_MEDIA_TYPE type_{};
+  AM_MEDIA_TYPE m_type{};
 };
 
 // The bitmap header inside a video information block (FORMAT_VideoInfo or

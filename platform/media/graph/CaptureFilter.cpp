@@ -11,17 +11,17 @@ HRESULT HResultFromDeviceError(int err) {
   return err > 0 ? HResultFromErrno(err) : E_FAIL;
 }
 
-CaptureFilter::CaptureFilter() { AddPin(pin_); }
+CaptureFilter::CaptureFilter() { AddPin(m_pin); }
 
 CaptureFilter::~CaptureFilter() {
   // The streaming thread calls into this filter: it ends before anything goes.
-  if (device_) device_->Stop();
+  if (m_device) m_device->Stop();
 }
 
 HRESULT CaptureFilter::QueryInterface(REFIID riid, void** object) {
   if (riid == IID_IAMCrossbar) {
     // With a single input there is nothing to route.
-    if (inputs_.size() < 2) {
+    if (m_inputs.size() < 2) {
       if (object) *object = nullptr;
       return E_NOINTERFACE;
     }
@@ -33,16 +33,16 @@ HRESULT CaptureFilter::QueryInterface(REFIID riid, void** object) {
 
 HRESULT CaptureFilter::AttachDevice(std::unique_ptr<CaptureDevice> device) {
   if (!device) return E_POINTER;
-  if (device_) return E_UNEXPECTED;
-  device_ = std::move(device);
-  inputs_ = device_->Inputs();
+  if (m_device) return E_UNEXPECTED;
+  m_device = std::move(device);
+  m_inputs = m_device->Inputs();
   return S_OK;
 }
 
 HRESULT CaptureFilter::get_PinCounts(long* outputs, long* inputs) {
   if (!outputs || !inputs) return E_POINTER;
   *outputs = 1;
-  *inputs = long(inputs_.size());
+  *inputs = long(m_inputs.size());
   return S_OK;
 }
 
@@ -50,8 +50,8 @@ HRESULT CaptureFilter::get_CrossbarPinInfo(bool isInput, long index, long* relat
                                            long* physicalType) {
   if (!relatedIndex || !physicalType) return E_POINTER;
   *relatedIndex = 0;
-  if (isInput && index >= 0 && size_t(index) < inputs_.size()) {
-    *physicalType = inputs_[size_t(index)].physicalType;
+  if (isInput && index >= 0 && size_t(index) < m_inputs.size()) {
+    *physicalType = m_inputs[size_t(index)].physicalType;
     return S_OK;
   }
   if (!isInput && index == 0) {
@@ -63,12 +63,12 @@ HRESULT CaptureFilter::get_CrossbarPinInfo(bool isInput, long index, long* relat
 }
 
 HRESULT CaptureFilter::CanRoute(long output, long input) {
-  return output == 0 && input >= 0 && size_t(input) < inputs_.size() ? S_OK : S_FALSE;
+  return output == 0 && input >= 0 && size_t(input) < m_inputs.size() ? S_OK : S_FALSE;
 }
 
 HRESULT CaptureFilter::Route(long output, long input) {
   if (CanRoute(output, input) != S_OK) return E_INVALIDARG;
-  const int err = device_->SelectInput(int(input));
+  const int err = m_device->SelectInput(int(input));
   return err ? HResultFromDeviceError(err) : S_OK;
 }
 
@@ -81,37 +81,37 @@ HRESULT CaptureFilter::GetOutputType(MediaType& type) {
 }
 
 HRESULT CaptureFilter::ReadFormat(VideoFormat& format) {
-  if (!device_) return E_UNEXPECTED;
-  const int err = device_->GetFormat(format);
+  if (!m_device) return E_UNEXPECTED;
+  const int err = m_device->GetFormat(format);
   return err ? HResultFromDeviceError(err) : S_OK;
 }
 
 HRESULT CaptureFilter::WriteFormat(const VideoFormat& wanted, VideoFormat& applied) {
-  if (!device_) return E_UNEXPECTED;
-  const int err = device_->SetFormat(wanted, applied);
+  if (!m_device) return E_UNEXPECTED;
+  const int err = m_device->SetFormat(wanted, applied);
   return err ? HResultFromDeviceError(err) : S_OK;
 }
 
 HRESULT CaptureFilter::OnRun() {
-  if (streaming_) return S_OK;
-  if (!device_) return E_UNEXPECTED;
-  const int err = device_->Start(
+  if (m_streaming) return S_OK;
+  if (!m_device) return E_UNEXPECTED;
+  const int err = m_device->Start(
       [this](const FrameView& frame) {
-        if (!stats::Enabled()) return pin_.Deliver({frame.data, frame.bytes});
+        if (!stats::Enabled()) return m_pin.Deliver({frame.data, frame.bytes});
         const uint64_t start = stats::NowNs();
-        pin_.Deliver({frame.data, frame.bytes});
+        m_pin.Deliver({frame.data, frame.bytes});
         stats::AddDelivery(stats::NowNs() - start);
       },
       [this](int lost) { NotifyEvent(EC_ERRORABORT, HResultFromDeviceError(lost)); });
   if (err) return HResultFromDeviceError(err);
-  streaming_ = true;
+  m_streaming = true;
   return S_OK;
 }
 
 void CaptureFilter::OnStop() {
-  if (!streaming_) return;
-  device_->Stop();
-  streaming_ = false;
+  if (!m_streaming) return;
+  m_device->Stop();
+  m_streaming = false;
 }
 
 }  // namespace media

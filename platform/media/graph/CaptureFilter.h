@@ -36,7 +36,7 @@ class CapturePin final : public OutputPin, public IAMStreamConfig {
   HRESULT SetFormat(AM_MEDIA_TYPE* type) override;
 
  private:
-  CaptureFilter& owner_;
+  CaptureFilter& m_owner;
 };
 
 class CaptureFilter final : public FilterBase, public IAMCrossbar, public ICaptureDeviceFilter {
@@ -68,10 +68,10 @@ class CaptureFilter final : public FilterBase, public IAMCrossbar, public ICaptu
   void OnStop() override;
 
  private:
-  std::unique_ptr<CaptureDevice> device_;
-  std::vector<VideoInput> inputs_;
-  CapturePin pin_{*this};
-  bool streaming_ = false;
+  std::unique_ptr<CaptureDevice> m_device;
+  std::vector<VideoInput> m_inputs;
+  CapturePin m_pin{*this};
+  bool m_streaming = false;
 };
 
 }  // namespace media

@@ -63,8 +63,8 @@ HRESULT CaptureGraphBuilder::QueryInterface(REFIID riid, void** object) {
 
 HRESULT CaptureGraphBuilder::SetFiltergraph(IGraphBuilder* graph) {
   if (!graph) return E_POINTER;
-  if (graph_) return E_UNEXPECTED;
-  graph_ = graph;
+  if (m_graph) return E_UNEXPECTED;
+  m_graph = graph;
   return S_OK;
 }
 

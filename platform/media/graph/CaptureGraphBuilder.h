@@ -17,7 +17,7 @@ class CaptureGraphBuilder final : public RefCounted, public ICaptureGraphBuilder
                         void** object) override;
 
  private:
-  CComPtr<IGraphBuilder> graph_;
+  CComPtr<IGraphBuilder> m_graph;
 };
 
 }  // namespace media

@@ -35,7 +35,7 @@ std::optional<VideoFormat> RequestedFormat(const AM_MEDIA_TYPE& type) {
 }  // namespace
 
 CapturePin::CapturePin(CaptureFilter& filter)
-    : OutputPin(filter, L"Capture", PIN_CATEGORY_CAPTURE), owner_(filter) {}
+    : OutputPin(filter, L"Capture", PIN_CATEGORY_CAPTURE), m_owner(filter) {}
 
 HRESULT CapturePin::QueryInterface(REFIID riid, void** object) {
   if (riid == IID_IAMStreamConfig) return Expose<IAMStreamConfig>(this, object);
@@ -46,7 +46,7 @@ HRESULT CapturePin::GetFormat(AM_MEDIA_TYPE** type) {
   if (!type) return E_POINTER;
   *type = nullptr;
   VideoFormat format;
-  const HRESULT hr = owner_.ReadFormat(format);
+  const HRESULT hr = m_owner.ReadFormat(format);
   if (FAILED(hr)) return hr;
   const MediaType current = VideoTypeFromFormat(format);
   auto* copy = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
@@ -62,7 +62,7 @@ HRESULT CapturePin::GetFormat(AM_MEDIA_TYPE** type) {
 
 HRESULT CapturePin::SetFormat(AM_MEDIA_TYPE* type) {
   if (!type) return E_POINTER;
-  if (!owner_.IsStopped()) return VFW_E_NOT_STOPPED;
+  if (!m_owner.IsStopped()) return VFW_E_NOT_STOPPED;
   // A connection keeps the type it was made in.
   if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
   const std::optional<VideoFormat> wanted = RequestedFormat(*type);
@@ -70,7 +70,7 @@ HRESULT CapturePin::SetFormat(AM_MEDIA_TYPE* type) {
   // A device without the size asked for takes the nearest it has, and the
   // connection carries that size: only an error refuses the request.
   VideoFormat applied;
-  return owner_.WriteFormat(*wanted, applied);
+  return m_owner.WriteFormat(*wanted, applied);
 }
 
 }  // namespace media

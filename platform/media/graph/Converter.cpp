@@ -5,8 +5,8 @@
 namespace media {
 
 Converter::Converter() {
-  AddPin(input_);
-  AddPin(output_);
+  AddPin(m_input);
+  AddPin(m_output);
 }
 
 bool Converter::CheckInputType(const AM_MEDIA_TYPE& type) {
@@ -14,34 +14,34 @@ bool Converter::CheckInputType(const AM_MEDIA_TYPE& type) {
 }
 
 void Converter::InputConnected(const AM_MEDIA_TYPE& type) {
-  from_ = *ConvertibleFormat(type);
-  to_ = Rgb24Type(from_.width, from_.height, VideoFrameTime(type));
+  m_from = *ConvertibleFormat(type);
+  m_to = Rgb24Type(m_from.width, m_from.height, VideoFrameTime(type));
   // Samples an earlier connection's receivers still hold keep their own pool.
-  pool_ = SamplePool::Create(kPoolBuffers, Rgb24SampleBytes(from_.width, from_.height));
+  m_pool = SamplePool::Create(kPoolBuffers, Rgb24SampleBytes(m_from.width, m_from.height));
 }
 
 HRESULT Converter::GetOutputType(MediaType& type) {
-  if (!input_.IsConnected()) return VFW_E_NOT_CONNECTED;
-  type = to_;
+  if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+  type = m_to;
   return S_OK;
 }
 
 void Converter::Receive(const MediaSample& sample) {
-  if (!pool_) return;
+  if (!m_pool) return;
   const bool timed = stats::Enabled();
   // A buffer nobody holds: a failed conversion leaves it unseen, and the
   // sample the grabber holds is never written over.
-  SampleRef out = pool_->Acquire();
+  SampleRef out = m_pool->Acquire();
   if (!out) {
     if (timed) stats::AddNoFreeBuffer();
     return;
   }
   const uint64_t start = timed ? stats::NowNs() : 0;
   const bool converted =
-      converter_.Convert(from_, sample.data, sample.bytes, out.data(), out.size());
+      m_converter.Convert(m_from, sample.data, sample.bytes, out.data(), out.size());
   if (timed) stats::AddConversion(stats::NowNs() - start, converted);
   if (!converted) return;
-  output_.Deliver({out.data(), out.size(), &out});
+  m_output.Deliver({out.data(), out.size(), &out});
 }
 
 }  // namespace media

@@ -19,8 +19,8 @@ class Converter final : public FilterBase {
  public:
   Converter();
 
-  InputPin& Input() { return input_; }
-  OutputPin& Output() { return output_; }
+  InputPin& Input() { return m_input; }
+  OutputPin& Output() { return m_output; }
 
   bool CheckInputType(const AM_MEDIA_TYPE& type) override;
   void InputConnected(const AM_MEDIA_TYPE& type) override;
@@ -31,13 +31,13 @@ class Converter final : public FilterBase {
   // One being written, one the grabber holds as the newest, one spare.
   static constexpr size_t kPoolBuffers = 3;
 
-  InputPin input_{*this, L"Input"};
-  OutputPin output_{*this, L"Output"};
-  VideoFormat from_;
-  MediaType to_;
+  InputPin m_input{*this, L"Input"};
+  OutputPin m_output{*this, L"Output"};
+  VideoFormat m_from;
+  MediaType m_to;
   // Used on the streaming thread only.
-  std::shared_ptr<SamplePool> pool_;
-  PixelConverter converter_;
+  std::shared_ptr<SamplePool> m_pool;
+  PixelConverter m_converter;
 };
 
 }  // namespace media

@@ -13,7 +13,7 @@ namespace {
 
 class PropertyBag final : public RefCounted, public IPropertyBag {
  public:
-  PropertyBag(std::wstring name, bool readable) : name_(std::move(name)), readable_(readable) {}
+  PropertyBag(std::wstring name, bool readable) : m_name(std::move(name)), m_readable(readable) {}
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (riid == IID_IPropertyBag) return Expose<IPropertyBag>(this, object);
@@ -22,9 +22,9 @@ class PropertyBag final : public RefCounted, public IPropertyBag {
 
   HRESULT Read(const wchar_t* name, VARIANT* value, IErrorLog*) override {
     if (!name || !value) return E_POINTER;
-    if (std::wcscmp(name, L"FriendlyName") != 0 || !readable_) return E_FAIL;
+    if (std::wcscmp(name, L"FriendlyName") != 0 || !m_readable) return E_FAIL;
     if (value->vt != VT_EMPTY && value->vt != VT_BSTR) return E_INVALIDARG;
-    BSTR text = SysAllocString(name_.c_str());
+    BSTR text = SysAllocString(m_name.c_str());
     if (!text) return E_OUTOFMEMORY;
     value->vt = VT_BSTR;
     value->bstrVal = text;
@@ -32,8 +32,8 @@ class PropertyBag final : public RefCounted, public IPropertyBag {
   }
 
  private:
-  std::wstring name_;
-  bool readable_;
+  std::wstring m_name;
+  bool m_readable;
 };
 
 }  // namespace
@@ -46,7 +46,7 @@ HRESULT DeviceMoniker::QueryInterface(REFIID riid, void** object) {
 HRESULT DeviceMoniker::BindToStorage(IBindCtx*, IMoniker*, REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  CComPtr<IPropertyBag> bag(new PropertyBag(WideFromUtf8(entry_.name), entry_.nameReadable));
+  CComPtr<IPropertyBag> bag(new PropertyBag(WideFromUtf8(m_entry.name), m_entry.nameReadable));
   return bag->QueryInterface(riid, object);
 }
 
@@ -54,7 +54,7 @@ HRESULT DeviceMoniker::BindToObject(IBindCtx*, IMoniker*, REFIID riid, void** ob
   if (!object) return E_POINTER;
   *object = nullptr;
   int err = 0;
-  std::unique_ptr<CaptureDevice> device = entry_.open ? entry_.open(err) : nullptr;
+  std::unique_ptr<CaptureDevice> device = m_entry.open ? m_entry.open(err) : nullptr;
   if (!device) return HResultFromDeviceError(err);
   CComPtr<IBaseFilter> filter;
   HRESULT hr = CoCreateInstance(CLSID_VideoCaptureFilter, nullptr, CLSCTX_INPROC_SERVER,

@@ -10,7 +10,7 @@ namespace media {
 
 class DeviceMoniker final : public RefCounted, public IMoniker {
  public:
-  explicit DeviceMoniker(DeviceEntry entry) : entry_(std::move(entry)) {}
+  explicit DeviceMoniker(DeviceEntry entry) : m_entry(std::move(entry)) {}
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
@@ -20,7 +20,7 @@ class DeviceMoniker final : public RefCounted, public IMoniker {
   HRESULT BindToObject(IBindCtx* context, IMoniker* left, REFIID riid, void** object) override;
 
  private:
-  DeviceEntry entry_;
+  DeviceEntry m_entry;
 };
 
 }  // namespace media

@@ -15,7 +15,7 @@ HRESULT FilterBase::QueryInterface(REFIID riid, void** object) {
 
 HRESULT FilterBase::EnumPins(IEnumPins** pins) {
   if (!pins) return E_POINTER;
-  std::vector<CComPtr<IPin>> all(pins_.begin(), pins_.end());
+  std::vector<CComPtr<IPin>> all(m_pins.begin(), m_pins.end());
   *pins = new SnapshotEnum<IEnumPins, IPin, CComPtr<IPin>>(IID_IEnumPins, std::move(all),
                                                            [](const CComPtr<IPin>& pin) {
                                                              pin->AddRef();
@@ -26,36 +26,36 @@ HRESULT FilterBase::EnumPins(IEnumPins** pins) {
 }
 
 HRESULT FilterBase::JoinFilterGraph(IGraphBuilder* graph, const wchar_t*) {
-  events_ = nullptr;
+  m_events = nullptr;
   if (graph) {
     CComPtr<IMediaEventSink> sink;
     if (SUCCEEDED(graph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink))))
-      events_ = sink;
+      m_events = sink;
   }
   return S_OK;
 }
 
 HRESULT FilterBase::Run(REFERENCE_TIME) {
-  const FILTER_STATE before = state_.exchange(State_Running);
+  const FILTER_STATE before = m_state.exchange(State_Running);
   const HRESULT hr = OnRun();
-  if (FAILED(hr)) state_ = before;
+  if (FAILED(hr)) m_state = before;
   return hr;
 }
 
 HRESULT FilterBase::Stop() {
   OnStop();
-  state_ = State_Stopped;
+  m_state = State_Stopped;
   return S_OK;
 }
 
 HRESULT FilterBase::GetState(unsigned long, FILTER_STATE* state) {
   if (!state) return E_POINTER;
-  *state = state_;
+  *state = m_state;
   return S_OK;
 }
 
 void FilterBase::NotifyEvent(long code, intptr_t param) {
-  if (events_) events_->Notify(code, param, 0);
+  if (m_events) m_events->Notify(code, param, 0);
 }
 
 }  // namespace media

@@ -24,7 +24,7 @@ class FilterBase : public RefCounted, public IBaseFilter {
   HRESULT Stop() override;
   HRESULT GetState(unsigned long timeoutMs, FILTER_STATE* state) override;
 
-  bool IsStopped() const { return state_ == State_Stopped; }
+  bool IsStopped() const { return m_state == State_Stopped; }
 
   // What the pins ask of their filter.
   virtual bool CheckInputType(const AM_MEDIA_TYPE&) { return false; }
@@ -37,18 +37,18 @@ class FilterBase : public RefCounted, public IBaseFilter {
   FilterBase() = default;
 
   // Pins are members of the derived filter, added in its constructor.
-  void AddPin(PinBase& pin) { pins_.push_back(&pin); }
+  void AddPin(PinBase& pin) { m_pins.push_back(&pin); }
   virtual HRESULT OnRun() { return S_OK; }
   virtual void OnStop() {}
   // Reports an event to the graph; allowed on the streaming thread.
   void NotifyEvent(long code, intptr_t param);
 
  private:
-  std::vector<PinBase*> pins_;
+  std::vector<PinBase*> m_pins;
   // Not counted: a graph outlives its filters' membership and leaves them
   // only while they are stopped.
-  IMediaEventSink* events_ = nullptr;
-  std::atomic<FILTER_STATE> state_{State_Stopped};
+  IMediaEventSink* m_events = nullptr;
+  std::atomic<FILTER_STATE> m_state{State_Stopped};
 };
 
 // Makes a `T` and asks it for `riid`: the factory of the layer's classes.

@@ -22,7 +22,7 @@ bool HasInputPin(IBaseFilter* filter) {
 FilterGraph::~FilterGraph() {
   // Streaming threads end before the filters lose their graph.
   StopFilters();
-  for (Member& member : filters_) {
+  for (Member& member : m_filters) {
     DisconnectPins(member.filter);
     member.filter->JoinFilterGraph(nullptr, nullptr);
   }
@@ -38,34 +38,34 @@ HRESULT FilterGraph::QueryInterface(REFIID riid, void** object) {
 
 HRESULT FilterGraph::AddFilter(IBaseFilter* filter, const wchar_t* name) {
   if (!filter) return E_POINTER;
-  if (running_) return VFW_E_NOT_STOPPED;
+  if (m_running) return VFW_E_NOT_STOPPED;
   if (Contains(filter)) return E_INVALIDARG;
   const HRESULT hr = filter->JoinFilterGraph(this, name);
   if (FAILED(hr)) return hr;
-  filters_.push_back({filter, name ? name : L""});
-  startOrderKnown_ = false;
+  m_filters.push_back({filter, name ? name : L""});
+  m_startOrderKnown = false;
   return S_OK;
 }
 
 HRESULT FilterGraph::RemoveFilter(IBaseFilter* filter) {
   if (!filter) return E_POINTER;
-  if (running_) return VFW_E_NOT_STOPPED;
-  auto it = std::find_if(filters_.begin(), filters_.end(),
+  if (m_running) return VFW_E_NOT_STOPPED;
+  auto it = std::find_if(m_filters.begin(), m_filters.end(),
                          [filter](const Member& m) { return m.filter == filter; });
-  if (it == filters_.end()) return E_INVALIDARG;
+  if (it == m_filters.end()) return E_INVALIDARG;
   DisconnectPins(filter);
   filter->JoinFilterGraph(nullptr, nullptr);
-  filters_.erase(it);
-  startOrderKnown_ = false;
+  m_filters.erase(it);
+  m_startOrderKnown = false;
   return S_OK;
 }
 
 HRESULT FilterGraph::Run() {
   {
-    std::lock_guard lock(eventMutex_);
-    completed_ = false;
+    std::lock_guard lock(m_eventMutex);
+    m_completed = false;
   }
-  running_ = true;
+  m_running = true;
   for (IBaseFilter* filter : StartOrder()) {
     const HRESULT hr = filter->Run(0);
     if (FAILED(hr)) {
@@ -84,30 +84,30 @@ HRESULT FilterGraph::Stop() {
 HRESULT FilterGraph::WaitForCompletion(long timeoutMs, long* code) {
   if (!code) return E_POINTER;
   *code = 0;
-  if (!running_) return VFW_E_WRONG_STATE;
-  std::unique_lock lock(eventMutex_);
-  const auto done = [this] { return completed_ || aborted_; };
+  if (!m_running) return VFW_E_WRONG_STATE;
+  std::unique_lock lock(m_eventMutex);
+  const auto done = [this] { return m_completed || m_aborted; };
   if (timeoutMs < 0) {
-    eventChanged_.wait(lock, done);
-  } else if (!eventChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), done)) {
+    m_eventChanged.wait(lock, done);
+  } else if (!m_eventChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), done)) {
     return E_ABORT;
   }
   // A sample that came before the stream ended is still delivered.
-  *code = completed_ ? EC_COMPLETE : EC_ERRORABORT;
+  *code = m_completed ? EC_COMPLETE : EC_ERRORABORT;
   return S_OK;
 }
 
 HRESULT FilterGraph::GetEvent(long* code, intptr_t* param1, intptr_t* param2, long timeoutMs) {
   if (!code || !param1 || !param2) return E_POINTER;
-  std::unique_lock lock(eventMutex_);
-  const auto any = [this] { return !events_.empty(); };
+  std::unique_lock lock(m_eventMutex);
+  const auto any = [this] { return !m_events.empty(); };
   if (timeoutMs < 0) {
-    eventChanged_.wait(lock, any);
-  } else if (!eventChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), any)) {
+    m_eventChanged.wait(lock, any);
+  } else if (!m_eventChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), any)) {
     return E_ABORT;
   }
-  const Event event = events_.front();
-  events_.pop_front();
+  const Event event = m_events.front();
+  m_events.pop_front();
   *code = event.code;
   *param1 = event.param1;
   *param2 = event.param2;
@@ -116,21 +116,21 @@ HRESULT FilterGraph::GetEvent(long* code, intptr_t* param1, intptr_t* param2, lo
 
 HRESULT FilterGraph::Notify(long code, intptr_t param1, intptr_t param2) {
   {
-    std::lock_guard lock(eventMutex_);
+    std::lock_guard lock(m_eventMutex);
     if (code == EC_COMPLETE) {
-      completed_ = true;
+      m_completed = true;
     } else {
       // A stream that ended by itself stays ended until the graph is stopped.
-      if (code == EC_ERRORABORT) aborted_ = true;
-      events_.push_back({code, param1, param2});
+      if (code == EC_ERRORABORT) m_aborted = true;
+      m_events.push_back({code, param1, param2});
     }
   }
-  eventChanged_.notify_all();
+  m_eventChanged.notify_all();
   return S_OK;
 }
 
 bool FilterGraph::Contains(IBaseFilter* filter) const {
-  return std::any_of(filters_.begin(), filters_.end(),
+  return std::any_of(m_filters.begin(), m_filters.end(),
                      [filter](const Member& m) { return m.filter == filter; });
 }
 
@@ -146,25 +146,25 @@ void FilterGraph::DisconnectPins(IBaseFilter* filter) {
 }
 
 const std::vector<IBaseFilter*>& FilterGraph::StartOrder() {
-  if (!startOrderKnown_) {
-    startOrder_.clear();
-    for (const Member& m : filters_)
-      if (HasInputPin(m.filter)) startOrder_.push_back(m.filter);
-    for (const Member& m : filters_)
-      if (!HasInputPin(m.filter)) startOrder_.push_back(m.filter);
-    startOrderKnown_ = true;
+  if (!m_startOrderKnown) {
+    m_startOrder.clear();
+    for (const Member& m : m_filters)
+      if (HasInputPin(m.filter)) m_startOrder.push_back(m.filter);
+    for (const Member& m : m_filters)
+      if (!HasInputPin(m.filter)) m_startOrder.push_back(m.filter);
+    m_startOrderKnown = true;
   }
-  return startOrder_;
+  return m_startOrder;
 }
 
 void FilterGraph::StopFilters() {
   // Sources first, so nothing is delivered into a stopped filter.
   const std::vector<IBaseFilter*>& order = StartOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) (*it)->Stop();
-  running_ = false;
-  std::lock_guard lock(eventMutex_);
-  completed_ = false;
-  aborted_ = false;
+  m_running = false;
+  std::lock_guard lock(m_eventMutex);
+  m_completed = false;
+  m_aborted = false;
 }
 
 }  // namespace media

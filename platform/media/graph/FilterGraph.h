@@ -54,22 +54,22 @@ class FilterGraph final : public RefCounted,
   const std::vector<IBaseFilter*>& StartOrder();
   void StopFilters();
 
-  std::vector<Member> filters_;
-  std::vector<IBaseFilter*> startOrder_;
-  bool startOrderKnown_ = false;
-  bool running_ = false;  // touched by the controlling thread only
+  std::vector<Member> m_filters;
+  std::vector<IBaseFilter*> m_startOrder;
+  bool m_startOrderKnown = false;
+  bool m_running = false;  // touched by the controlling thread only
 
-  std::mutex eventMutex_;
-  std::condition_variable eventChanged_;
-  bool completed_ = false;
-  bool aborted_ = false;
+  std::mutex m_eventMutex;
+  std::condition_variable m_eventChanged;
+  bool m_completed = false;
+  bool m_aborted = false;
   struct Event {
     long code;
     intptr_t param1, param2;
   };
   // Events for the owner, until taken. Completions are not kept: they are
   // what WaitForCompletion is for, and come with every sample.
-  std::deque<Event> events_;
+  std::deque<Event> m_events;
 };
 
 }  // namespace media

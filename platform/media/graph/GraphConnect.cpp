@@ -24,7 +24,7 @@ bool HasDirection(IPin* pin, PIN_DIRECTION wanted) {
 
 HRESULT FilterGraph::Connect(IPin* output, IPin* input) {
   if (!output || !input) return E_POINTER;
-  if (running_) return VFW_E_NOT_STOPPED;
+  if (m_running) return VFW_E_NOT_STOPPED;
   if (!Contains(OwnerOf(output)) || !Contains(OwnerOf(input))) return VFW_E_NOT_IN_GRAPH;
   if (!HasDirection(output, PINDIR_OUTPUT) || !HasDirection(input, PINDIR_INPUT))
     return VFW_E_INVALID_DIRECTION;

@@ -8,12 +8,12 @@ namespace media {
 
 class NullRenderer final : public FilterBase {
  public:
-  NullRenderer() { AddPin(input_); }
+  NullRenderer() { AddPin(m_input); }
 
   bool CheckInputType(const AM_MEDIA_TYPE&) override { return true; }
 
  private:
-  InputPin input_{*this, L"In"};
+  InputPin m_input{*this, L"In"};
 };
 
 }  // namespace media

@@ -10,7 +10,7 @@
 namespace media {
 
 PinBase::PinBase(FilterBase& filter, PIN_DIRECTION dir, std::wstring name, const GUID& category)
-    : filter_(filter), dir_(dir), name_(std::move(name)), category_(category) {}
+    : m_filter(filter), m_dir(dir), m_name(std::move(name)), m_category(category) {}
 
 HRESULT PinBase::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -19,52 +19,52 @@ HRESULT PinBase::QueryInterface(REFIID riid, void** object) {
   return E_NOINTERFACE;
 }
 
-unsigned long PinBase::AddRef() { return filter_.AddRef(); }
+unsigned long PinBase::AddRef() { return m_filter.AddRef(); }
 
-unsigned long PinBase::Release() { return filter_.Release(); }
+unsigned long PinBase::Release() { return m_filter.Release(); }
 
 HRESULT PinBase::Disconnect() {
-  if (!filter_.IsStopped()) return VFW_E_NOT_STOPPED;
-  if (!peer_) return S_FALSE;
-  peer_.Release();
-  type_ = MediaType();
+  if (!m_filter.IsStopped()) return VFW_E_NOT_STOPPED;
+  if (!m_peer) return S_FALSE;
+  m_peer.Release();
+  m_type = MediaType();
   return S_OK;
 }
 
 HRESULT PinBase::ConnectedTo(IPin** pin) {
   if (!pin) return E_POINTER;
   *pin = nullptr;
-  if (!peer_) return VFW_E_NOT_CONNECTED;
-  return Expose<IPin>(peer_, reinterpret_cast<void**>(pin));
+  if (!m_peer) return VFW_E_NOT_CONNECTED;
+  return Expose<IPin>(m_peer, reinterpret_cast<void**>(pin));
 }
 
 HRESULT PinBase::ConnectionMediaType(AM_MEDIA_TYPE* type) {
   if (!type) return E_POINTER;
   *type = AM_MEDIA_TYPE{};
-  if (!peer_) return VFW_E_NOT_CONNECTED;
-  return CopyMediaType(type, &type_.get());
+  if (!m_peer) return VFW_E_NOT_CONNECTED;
+  return CopyMediaType(type, &m_type.get());
 }
 
 HRESULT PinBase::QueryPinInfo(PIN_INFO* info) {
   if (!info) return E_POINTER;
-  info->pFilter = &filter_;
+  info->pFilter = &m_filter;
   info->pFilter->AddRef();
-  info->dir = dir_;
-  const size_t chars = std::min(name_.size(), std::size(info->achName) - 1);
-  std::wmemcpy(info->achName, name_.data(), chars);
+  info->dir = m_dir;
+  const size_t chars = std::min(m_name.size(), std::size(info->achName) - 1);
+  std::wmemcpy(info->achName, m_name.data(), chars);
   info->achName[chars] = L'\0';
   return S_OK;
 }
 
 HRESULT PinBase::QueryDirection(PIN_DIRECTION* dir) {
   if (!dir) return E_POINTER;
-  *dir = dir_;
+  *dir = m_dir;
   return S_OK;
 }
 
 void PinBase::SetConnection(IPin* peer, const AM_MEDIA_TYPE& type) {
-  peer_ = peer;
-  type_ = MediaType(type);
+  m_peer = peer;
+  m_type = MediaType(type);
 }
 
 InputPin::InputPin(FilterBase& filter, std::wstring name)
@@ -75,19 +75,19 @@ HRESULT InputPin::Connect(IPin*, const AM_MEDIA_TYPE*) { return VFW_E_INVALID_DI
 HRESULT InputPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) {
   if (!connector || !type) return E_POINTER;
   if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
-  if (!filter_.IsStopped()) return VFW_E_NOT_STOPPED;
-  if (!filter_.CheckInputType(*type)) return VFW_E_TYPE_NOT_ACCEPTED;
+  if (!m_filter.IsStopped()) return VFW_E_NOT_STOPPED;
+  if (!m_filter.CheckInputType(*type)) return VFW_E_TYPE_NOT_ACCEPTED;
   SetConnection(connector, *type);
-  filter_.InputConnected(*type);
+  m_filter.InputConnected(*type);
   return S_OK;
 }
 
 HRESULT InputPin::QueryAccept(const AM_MEDIA_TYPE* type) {
   if (!type) return E_POINTER;
-  return filter_.CheckInputType(*type) ? S_OK : S_FALSE;
+  return m_filter.CheckInputType(*type) ? S_OK : S_FALSE;
 }
 
-void InputPin::Receive(const MediaSample& sample) { filter_.Receive(sample); }
+void InputPin::Receive(const MediaSample& sample) { m_filter.Receive(sample); }
 
 OutputPin::OutputPin(FilterBase& filter, std::wstring name, const GUID& category)
     : PinBase(filter, PINDIR_OUTPUT, std::move(name), category) {}
@@ -95,7 +95,7 @@ OutputPin::OutputPin(FilterBase& filter, std::wstring name, const GUID& category
 HRESULT OutputPin::Connect(IPin* receive, const AM_MEDIA_TYPE* type) {
   if (!receive) return E_POINTER;
   if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
-  if (!filter_.IsStopped()) return VFW_E_NOT_STOPPED;
+  if (!m_filter.IsStopped()) return VFW_E_NOT_STOPPED;
   // Samples travel by direct calls, so only the layer's own input pins can take them.
   auto* input = dynamic_cast<InputPin*>(receive);
   if (!input) return VFW_E_CANNOT_CONNECT;
@@ -111,7 +111,7 @@ HRESULT OutputPin::Connect(IPin* receive, const AM_MEDIA_TYPE* type) {
   const HRESULT accepted = receive->ReceiveConnection(this, &offered.get());
   if (FAILED(accepted)) return accepted;
   SetConnection(receive, offered.get());
-  input_ = input;
+  m_input = input;
   return S_OK;
 }
 
@@ -121,7 +121,7 @@ HRESULT OutputPin::ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) {
 
 HRESULT OutputPin::Disconnect() {
   const HRESULT hr = PinBase::Disconnect();
-  if (hr == S_OK) input_ = nullptr;
+  if (hr == S_OK) m_input = nullptr;
   return hr;
 }
 
@@ -133,10 +133,10 @@ HRESULT OutputPin::QueryAccept(const AM_MEDIA_TYPE* type) {
   return type->majortype == mine.majortype && type->subtype == mine.subtype ? S_OK : S_FALSE;
 }
 
-HRESULT OutputPin::GetMediaType(MediaType& type) { return filter_.GetOutputType(type); }
+HRESULT OutputPin::GetMediaType(MediaType& type) { return m_filter.GetOutputType(type); }
 
 void OutputPin::Deliver(const MediaSample& sample) const {
-  if (input_) input_->Receive(sample);
+  if (m_input) m_input->Receive(sample);
 }
 
 }  // namespace media

@@ -45,22 +45,22 @@ class PinBase : public IPin {
 
   // The pin category (PIN_CATEGORY_CAPTURE for a device's capture output);
   // GUID_NULL when the pin has none.
-  const GUID& Category() const { return category_; }
-  bool IsConnected() const { return peer_ != nullptr; }
-  const MediaType& ConnectionType() const { return type_; }
-  FilterBase& Filter() const { return filter_; }
+  const GUID& Category() const { return m_category; }
+  bool IsConnected() const { return m_peer != nullptr; }
+  const MediaType& ConnectionType() const { return m_type; }
+  FilterBase& Filter() const { return m_filter; }
 
  protected:
   void SetConnection(IPin* peer, const AM_MEDIA_TYPE& type);
 
-  FilterBase& filter_;
+  FilterBase& m_filter;
 
  private:
-  PIN_DIRECTION dir_;
-  std::wstring name_;
-  GUID category_;
-  CComPtr<IPin> peer_;
-  MediaType type_;
+  PIN_DIRECTION m_dir;
+  std::wstring m_name;
+  GUID m_category;
+  CComPtr<IPin> m_peer;
+  MediaType m_type;
 };
 
 // Takes the types its filter's CheckInputType accepts and passes samples to
@@ -92,7 +92,7 @@ class OutputPin : public PinBase {
   void Deliver(const MediaSample& sample) const;
 
  private:
-  InputPin* input_ = nullptr;  // the peer, for delivery; set only while stopped
+  InputPin* m_input = nullptr;  // the peer, for delivery; set only while stopped
 };
 
 }  // namespace media

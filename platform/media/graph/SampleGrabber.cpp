@@ -7,8 +7,8 @@
 namespace media {
 
 SampleGrabber::SampleGrabber() {
-  AddPin(input_);
-  AddPin(output_);
+  AddPin(m_input);
+  AddPin(m_output);
 }
 
 HRESULT SampleGrabber::QueryInterface(REFIID riid, void** object) {
@@ -17,50 +17,50 @@ HRESULT SampleGrabber::QueryInterface(REFIID riid, void** object) {
 }
 
 HRESULT SampleGrabber::SetOneShot(bool oneShot) {
-  std::lock_guard lock(mutex_);
-  oneShot_ = oneShot;
+  std::lock_guard lock(m_mutex);
+  m_oneShot = oneShot;
   return S_OK;
 }
 
 HRESULT SampleGrabber::SetMediaType(const AM_MEDIA_TYPE* type) {
-  if (input_.IsConnected()) return VFW_E_ALREADY_CONNECTED;
-  acceptedMajor_ = type ? type->majortype : GUID_NULL;
-  acceptedSub_ = type ? type->subtype : GUID_NULL;
-  acceptedFormat_ = type ? type->formattype : GUID_NULL;
+  if (m_input.IsConnected()) return VFW_E_ALREADY_CONNECTED;
+  m_acceptedMajor = type ? type->majortype : GUID_NULL;
+  m_acceptedSub = type ? type->subtype : GUID_NULL;
+  m_acceptedFormat = type ? type->formattype : GUID_NULL;
   return S_OK;
 }
 
 HRESULT SampleGrabber::GetConnectedMediaType(AM_MEDIA_TYPE* type) {
-  return input_.ConnectionMediaType(type);
+  return m_input.ConnectionMediaType(type);
 }
 
 HRESULT SampleGrabber::SetBufferSamples(bool buffer) {
-  std::lock_guard lock(mutex_);
-  buffering_ = buffer;
+  std::lock_guard lock(m_mutex);
+  m_buffering = buffer;
   return S_OK;
 }
 
 HRESULT SampleGrabber::GetCurrentBuffer(long* bytes, void* buffer) {
   if (!bytes) return E_POINTER;
-  std::lock_guard lock(mutex_);
-  const long held = holding_ ? long(heldBytes_) : 0;
+  std::lock_guard lock(m_mutex);
+  const long held = m_holding ? long(m_heldBytes) : 0;
   if (!buffer) {
     *bytes = held;
     return S_OK;
   }
-  if (!holding_) return VFW_E_WRONG_STATE;
+  if (!m_holding) return VFW_E_WRONG_STATE;
   if (*bytes < held) return E_OUTOFMEMORY;
-  std::memcpy(buffer, held_ ? held_.data() : copy_.data(), heldBytes_);
+  std::memcpy(buffer, m_held ? m_held.data() : m_copy.data(), m_heldBytes);
   *bytes = held;
   // The caller has this sample now: the next one-shot run waits for a newer one.
-  taken_ = received_;
+  m_taken = m_received;
   return S_OK;
 }
 
 bool SampleGrabber::CheckInputType(const AM_MEDIA_TYPE& type) {
-  if (acceptedMajor_ != GUID_NULL && type.majortype != acceptedMajor_) return false;
-  if (acceptedSub_ != GUID_NULL && type.subtype != acceptedSub_) return false;
-  if (acceptedFormat_ != GUID_NULL && type.formattype != acceptedFormat_) return false;
+  if (m_acceptedMajor != GUID_NULL && type.majortype != m_acceptedMajor) return false;
+  if (m_acceptedSub != GUID_NULL && type.subtype != m_acceptedSub) return false;
+  if (m_acceptedFormat != GUID_NULL && type.formattype != m_acceptedFormat) return false;
   if (type.subtype == MEDIASUBTYPE_RGB24) {
     // RGB24 samples leave the grabber bottom-up and whole: top-down rows or
     // a sample size that is not the picture's go through a converter.
@@ -72,46 +72,46 @@ bool SampleGrabber::CheckInputType(const AM_MEDIA_TYPE& type) {
 }
 
 HRESULT SampleGrabber::GetOutputType(MediaType& type) {
-  if (!input_.IsConnected()) return VFW_E_NOT_CONNECTED;
-  type = input_.ConnectionType();
+  if (!m_input.IsConnected()) return VFW_E_NOT_CONNECTED;
+  type = m_input.ConnectionType();
   return S_OK;
 }
 
 void SampleGrabber::Receive(const MediaSample& sample) {
   {
-    std::lock_guard lock(mutex_);
-    ++received_;
-    if (buffering_) {
+    std::lock_guard lock(m_mutex);
+    ++m_received;
+    if (m_buffering) {
       if (sample.keep && sample.keep->data() == sample.data &&
           sample.bytes <= sample.keep->size()) {
-        held_ = *sample.keep;  // the last one held goes back to its pool
+        m_held = *sample.keep;  // the last one held goes back to its pool
       } else {
-        held_.reset();
-        copy_.assign(sample.data, sample.data + sample.bytes);
+        m_held.reset();
+        m_copy.assign(sample.data, sample.data + sample.bytes);
       }
-      heldBytes_ = sample.bytes;
-      holding_ = true;
+      m_heldBytes = sample.bytes;
+      m_holding = true;
     }
     CompleteIfDue();
   }
-  output_.Deliver(sample);
+  m_output.Deliver(sample);
 }
 
 HRESULT SampleGrabber::OnRun() {
-  std::lock_guard lock(mutex_);
-  armed_ = oneShot_;
+  std::lock_guard lock(m_mutex);
+  m_armed = m_oneShot;
   CompleteIfDue();
   return S_OK;
 }
 
 void SampleGrabber::OnStop() {
-  std::lock_guard lock(mutex_);
-  armed_ = false;
+  std::lock_guard lock(m_mutex);
+  m_armed = false;
 }
 
 void SampleGrabber::CompleteIfDue() {
-  if (!armed_ || received_ <= taken_) return;
-  armed_ = false;
+  if (!m_armed || m_received <= m_taken) return;
+  m_armed = false;
   // Under the lock, so a completion of an earlier run cannot land after the
   // graph has reset its state for the next one.
   NotifyEvent(EC_COMPLETE, 0);

@@ -36,30 +36,30 @@ class SampleGrabber final : public FilterBase, public ISampleGrabber {
 
  private:
   // Fires the completion if armed and a sample newer than the last one
-  // copied out has come. Called with mutex_ held.
+  // copied out has come. Called with m_mutex held.
   void CompleteIfDue();
 
-  InputPin input_{*this, L"Input"};
-  OutputPin output_{*this, L"Output"};
-  GUID acceptedMajor_ = GUID_NULL;
-  GUID acceptedSub_ = GUID_NULL;
-  GUID acceptedFormat_ = GUID_NULL;
+  InputPin m_input{*this, L"Input"};
+  OutputPin m_output{*this, L"Output"};
+  GUID m_acceptedMajor = GUID_NULL;
+  GUID m_acceptedSub = GUID_NULL;
+  GUID m_acceptedFormat = GUID_NULL;
 
-  std::mutex mutex_;  // guards everything below; taken on the streaming thread
-  bool oneShot_ = false;
-  bool buffering_ = false;
-  bool armed_ = false;
-  // The newest sample: `held_` when it came by reference, else `copy_`,
+  std::mutex m_mutex;  // guards everything below; taken on the streaming thread
+  bool m_oneShot = false;
+  bool m_buffering = false;
+  bool m_armed = false;
+  // The newest sample: `m_held` when it came by reference, else `m_copy`,
   // whose storage is reused from sample to sample.
-  SampleRef held_;
-  std::vector<uint8_t> copy_;
-  size_t heldBytes_ = 0;
-  bool holding_ = false;
-  uint64_t received_ = 0;  // samples taken in so far
+  SampleRef m_held;
+  std::vector<uint8_t> m_copy;
+  size_t m_heldBytes = 0;
+  bool m_holding = false;
+  uint64_t m_received = 0;  // samples taken in so far
   // The last sample copied out. A completion that nobody took (its wait had
   // given up before it came) is given again on the next run, and a sample
   // once copied never completes a run again, so no frame is lost or doubled.
-  uint64_t taken_ = 0;
+  uint64_t m_taken = 0;
 };
 
 }  // namespace media

@@ -25,7 +25,7 @@ class SampleRef {
   SampleRef& operator=(SampleRef&& other) noexcept;
   ~SampleRef() { reset(); }
 
-  explicit operator bool() const { return slot_ != nullptr; }
+  explicit operator bool() const { return m_slot != nullptr; }
   uint8_t* data() const;
   size_t size() const;
   void reset();
@@ -33,10 +33,10 @@ class SampleRef {
  private:
   friend class SamplePool;
   struct Slot;
-  SampleRef(std::shared_ptr<SamplePool> pool, Slot* slot) : pool_(std::move(pool)), slot_(slot) {}
+  SampleRef(std::shared_ptr<SamplePool> pool, Slot* slot) : m_pool(std::move(pool)), m_slot(slot) {}
 
-  std::shared_ptr<SamplePool> pool_;  // the buffers live as long as a reference does
-  Slot* slot_ = nullptr;
+  std::shared_ptr<SamplePool> m_pool;  // the buffers live as long as a reference does
+  Slot* m_slot = nullptr;
 };
 
 class SamplePool : public std::enable_shared_from_this<SamplePool> {
@@ -47,14 +47,14 @@ class SamplePool : public std::enable_shared_from_this<SamplePool> {
   // A free buffer, or an empty reference when every one is held. Its bytes
   // are what the last writer left there.
   SampleRef Acquire();
-  size_t BufferBytes() const { return bytes_; }
+  size_t BufferBytes() const { return m_bytes; }
 
  private:
   friend class SampleRef;
-  SamplePool(size_t bytes) : bytes_(bytes) {}
+  SamplePool(size_t bytes) : m_bytes(bytes) {}
 
-  size_t bytes_;
-  std::vector<std::unique_ptr<SampleRef::Slot>> slots_;
+  size_t m_bytes;
+  std::vector<std::unique_ptr<SampleRef::Slot>> m_slots;
 };
 
 struct SampleRef::Slot {

@@ -18,31 +18,31 @@ class SnapshotEnum final : public RefCounted, public Interface {
   using MakeElement = std::function<Element*(const Item&)>;
 
   SnapshotEnum(const IID& iid, std::vector<Item> items, MakeElement make)
-      : iid_(iid), items_(std::move(items)), make_(std::move(make)) {}
+      : m_iid(iid), m_items(std::move(items)), m_make(std::move(make)) {}
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (riid == iid_) return Expose<Interface>(this, object);
+    if (riid == m_iid) return Expose<Interface>(this, object);
     return RefCounted::QueryInterface(riid, object);
   }
 
   HRESULT Next(unsigned long count, Element** elements, unsigned long* fetched) override {
     if (!elements) return E_POINTER;
     unsigned long taken = 0;
-    while (taken < count && next_ < items_.size()) elements[taken++] = make_(items_[next_++]);
+    while (taken < count && m_next < m_items.size()) elements[taken++] = m_make(m_items[m_next++]);
     if (fetched) *fetched = taken;
     return taken == count ? S_OK : S_FALSE;
   }
 
   HRESULT Reset() override {
-    next_ = 0;
+    m_next = 0;
     return S_OK;
   }
 
  private:
-  const IID iid_;
-  std::vector<Item> items_;
-  MakeElement make_;
-  size_t next_ = 0;
+  const IID m_iid;
+  std::vector<Item> m_items;
+  MakeElement m_make;
+  size_t m_next = 0;
 };
 
 }  // namespace media
