@@ -43,9 +43,9 @@
 #include <opencv2/core.hpp>
 
 #include "BenchTimes.h"
-#include "platform/media/avi/AviCheck.h"
-#include "platform/media/avi/AviProbe.h"
-#include "platform/media/avi/AviRepair.h"
+#include "platform/recordings/Repair.h"
+#include "platform/recordings/AviProbe.h"
+#include "platform/recordings/Repair.h"
 #include "platform/media/virtual/TestPattern.h"
 #include "recorder/RecordingFile.h"
 
@@ -53,7 +53,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using bench::Clock;
-using namespace media::avi;
+using namespace recordings;
 
 constexpr int kFps = 25;
 

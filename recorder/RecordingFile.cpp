@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "platform/os/FileSystem.h"
+#include "platform/recordings/RecordingFormat.h"
 
 std::unique_ptr<cv::VideoWriter> CreateVideoWriter(CRecordingFile& file) {
   auto writer = std::make_unique<cv::VideoWriter>();
   // OpenCV reports a failed open through isOpened(); it may also throw
   // from a backend, which must not cross into the window's handlers.
+  const char* codec = recordings::Avi().fourcc;
   try {
-    writer->open(file.m_strPath, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('X', 'V', 'I', 'D'),
+    writer->open(file.m_strPath, cv::CAP_FFMPEG,
+                 cv::VideoWriter::fourcc(codec[0], codec[1], codec[2], codec[3]),
                  double(file.m_nFrameRate), cv::Size(file.m_nWidth, file.m_nHeight), true);
   } catch (const cv::Exception&) {
     return nullptr;
@@ -25,7 +28,7 @@ std::unique_ptr<cv::VideoWriter> CreateVideoWriter(CRecordingFile& file) {
   // the file stays empty until after this; a repair that looks at it in
   // between leaves an empty file alone and lets go of it at once, which the
   // short wait covers. Without the lock the recording still goes on.
-  file.m_lock = os::FileLock::Acquire(file.m_strPath, std::chrono::milliseconds(200));
+  file.m_lock = recordings::FileLock::Acquire(file.m_strPath, std::chrono::milliseconds(200));
   if (!file.m_lock.Held()) {
     std::fprintf(stderr, "morvane: %s: flock: %s\n", file.m_strPath.c_str(),
                  std::strerror(file.m_lock.Error()));

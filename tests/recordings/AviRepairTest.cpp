@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "SampleRecording.h"
-#include "platform/media/avi/AviCheck.h"
-#include "platform/media/avi/AviProbe.h"
-#include "platform/media/avi/AviRepair.h"
-#include "platform/os/FileLock.h"
+#include "platform/recordings/Repair.h"
+#include "platform/recordings/AviProbe.h"
+#include "platform/recordings/Repair.h"
+#include "platform/recordings/FileLock.h"
 
 namespace {
 
-using namespace media::avi;
+using namespace recordings;
 using sample::Bytes;
 
 constexpr int kFrames = sample::Recording::kFrames;
@@ -65,7 +65,7 @@ std::vector<Variant> Variants(const sample::Recording& r) {
   v.push_back({"0 bytes", Bytes{}, RepairCode::kNothingToKeep, 0});
   Bytes junk(70000);
   for (size_t i = 0; i < junk.size(); ++i) junk[i] = uint8_t(i * 7919 >> 3);
-  v.push_back({"junk named .avi", junk, RepairCode::kNotAvi, 0});
+  v.push_back({"junk named .avi", junk, RepairCode::kForeign, 0});
   v.push_back({"complete", full, RepairCode::kComplete, 0});
   return v;
 }
@@ -153,7 +153,7 @@ TEST_F(AviRepairTest, LeavesAFileAloneWhileARecordingHoldsItsLock) {
   const std::string path = dir / "recording.avi";
   sample::WriteBytes(path, sample::Get().killed);
   {
-    os::FileLock recording = os::FileLock::Acquire(path);
+    recordings::FileLock recording = recordings::FileLock::Acquire(path);
     ASSERT_TRUE(recording.Held());
     EXPECT_EQ(RepairRecording(path).code, RepairCode::kBusy);
     EXPECT_EQ(sample::ReadBytes(path), sample::Get().killed);

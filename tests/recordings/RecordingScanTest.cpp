@@ -12,13 +12,13 @@
 #include <string>
 
 #include "SampleRecording.h"
-#include "platform/media/avi/AviCheck.h"
-#include "platform/media/avi/RecordingScan.h"
-#include "platform/os/FileLock.h"
+#include "platform/recordings/Repair.h"
+#include "platform/recordings/RecordingScan.h"
+#include "platform/recordings/FileLock.h"
 
 namespace {
 
-using namespace media::avi;
+using namespace recordings;
 using sample::Bytes;
 
 class RecordingScanTest : public ::testing::Test {
@@ -67,7 +67,7 @@ TEST_F(RecordingScanTest, RepairsCutRecordingsAndTellsSupportOneLineEach) {
   Put("AVI/2024_01_02/.20240101000000.avi.repair", junk);
   Put("AVI/2024_01_02/.20240102030405.avi.repair", junk);
 
-  os::FileLock recording = os::FileLock::Acquire(day + "/locked.avi");
+  recordings::FileLock recording = recordings::FileLock::Acquire(day + "/locked.avi");
   ASSERT_TRUE(recording.Held());
 
   testing::internal::CaptureStderr();
@@ -133,7 +133,7 @@ TEST_F(RecordingScanTest, KeepsOffTheRecordingBeingWritten) {
   writer.open(path, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('X', 'V', 'I', 'D'), 25.0,
               cv::Size(640, 480), true);
   ASSERT_TRUE(writer.isOpened());
-  os::FileLock lock = os::FileLock::Acquire(path);  // as the recording takes it
+  recordings::FileLock lock = recordings::FileLock::Acquire(path);  // as the recording takes it
   ASSERT_TRUE(lock.Held());
   cv::Mat frame(480, 640, CV_8UC3);
   int written = 0;
