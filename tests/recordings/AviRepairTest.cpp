@@ -12,13 +12,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "SampleRecording.h"
 #include "platform/recordings/Repair.h"
 #include "platform/recordings/AviProbe.h"
-#include "platform/recordings/Repair.h"
 #include "platform/recordings/FileLock.h"
 
 namespace {
@@ -59,6 +59,23 @@ std::vector<Variant> Variants(const sample::Recording& r) {
   sample::SetLe32(unset, l.avih + 8 + 16, 0);      // avih dwTotalFrames
   sample::SetLe32(unset, l.strh + 8 + 32, 0);      // strh dwLength
   v.push_back({"header sizes unset", unset, RepairCode::kRepaired, kFrames});
+
+  // Cut while the writer was writing its index: every frame and the movi
+  // size are on disk, the RIFF and idx1 sizes are not, and half the index
+  // is. Index entries read like small frame chunks and are no frames.
+  Bytes halfIndex(full.begin(), full.begin() + long(l.idx1 + 8 + 16 * (kFrames / 2)));
+  sample::SetLe32(halfIndex, 4, 0xFFFFFFFF);
+  sample::SetLe32(halfIndex, l.idx1 + 4, 0xFFFFFFFF);
+  v.push_back({"cut while its index was written", halfIndex, RepairCode::kRepaired, kFrames});
+  Bytes badIdx1 = full;
+  sample::SetLe32(badIdx1, l.idx1 + 4, 0x7FFFFFF0);
+  v.push_back({"complete but for the idx1 size", badIdx1, RepairCode::kRepaired, kFrames});
+
+  // The cut in frame 200, its rest and what follows left as zeros by the
+  // file system: frame 200 is not whole however long it looks.
+  Bytes zeros(full.begin(), full.begin() + long(l.frames[200] + 8 + 100));
+  zeros.resize(l.frames[200] + 8 + sample::Le32(full, l.frames[200] + 4) + 4096, 0);
+  v.push_back({"cut in a chunk, then zeros", zeros, RepairCode::kRepaired, 200});
 
   Bytes headersOnly(full.begin(), full.begin() + long(l.movi + 12));
   v.push_back({"cut before its first frame", headersOnly, RepairCode::kNothingToKeep, 0});
@@ -223,6 +240,76 @@ TEST(RepairTemporaryName, IsNeverTakenForARecording) {
     EXPECT_FALSE(IsRepairTemporaryName(name, nullptr));
   }
   EXPECT_EQ(RepairTemporaryPath("/r/AVI/2024_01_02/a.avi"), "/r/AVI/2024_01_02/.a.avi.repair");
+}
+
+}  // namespace
+
+namespace {
+
+// A recording past 1 GiB without writing a gigabyte: the first RIFF is the
+// sample's, its movi list grown by a JUNK chunk whose payload is a hole, and
+// the recording goes on in a RIFF AVIX part holding frames of the sample.
+// Complete, it is not touched; cut inside the AVIX part, every whole frame
+// of both parts is kept.
+TEST_F(AviRepairTest, RecordingsPastOneGiBKeepEveryPart) {
+  const sample::Recording& r = sample::Get();
+  const sample::Layout& l = r.layout;
+  const Bytes& full = r.complete;
+  constexpr uint32_t kHole = (1u << 30) + 4096;
+  constexpr int kAvixFrames = 40;
+
+  // The first RIFF up to the end of its movi list, the hole's chunk header.
+  const size_t moviEnd = l.movi + 8 + sample::Le32(full, l.movi + 4);
+  Bytes head(full.begin(), full.begin() + long(moviEnd));
+  const Bytes junk = {'J', 'U', 'N', 'K', uint8_t(kHole), uint8_t(kHole >> 8), uint8_t(kHole >> 16),
+                      uint8_t(kHole >> 24)};
+  head.insert(head.end(), junk.begin(), junk.end());
+  Bytes tail(full.begin() + long(moviEnd), full.end());  // idx1 (offsets unchanged)
+  Bytes avix = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', 'X',
+                'L', 'I', 'S', 'T', 0, 0, 0, 0, 'm', 'o', 'v', 'i'};
+  Bytes frames(full.begin() + long(l.frames[0]), full.begin() + long(l.frames[kAvixFrames]));
+  avix.insert(avix.end(), frames.begin(), frames.end());
+  sample::SetLe32(avix, 4, uint32_t(avix.size() - 8));
+  sample::SetLe32(avix, 16, uint32_t(avix.size() - 20));
+  sample::SetLe32(head, l.movi + 4, sample::Le32(full, l.movi + 4) + 8 + kHole);
+  const uint64_t riffSize = uint64_t(head.size()) + kHole + tail.size() - 8;
+  sample::SetLe32(head, 4, uint32_t(riffSize));
+
+  const std::string path = dir / "20240102030405.avi";
+  auto write = [&](const Bytes& avixPart) {
+    sample::WriteBytes(path, head);
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(std::streamoff(head.size() + kHole));
+    out.write(reinterpret_cast<const char*>(tail.data()), std::streamsize(tail.size()));
+    out.write(reinterpret_cast<const char*>(avixPart.data()), std::streamsize(avixPart.size()));
+  };
+  write(avix);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  ASSERT_GT(st.st_size, off_t(1) << 30);
+  if (st.st_blocks * 512 > (off_t(256) << 20)) GTEST_SKIP() << "no sparse files here";
+
+  EXPECT_EQ(CheckRecording(path).state, RecordingState::kComplete);
+  EXPECT_EQ(RepairRecording(path).code, RepairCode::kComplete);
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_LT(st.st_blocks * 512, off_t(256) << 20) << "left sparse, as it was";
+
+  // Cut in the AVIX part: its sizes unset, the last frame half there.
+  Bytes cut = avix;
+  cut.resize(cut.size() - sample::Le32(full, l.frames[kAvixFrames - 1] + 4) / 2);
+  sample::SetLe32(cut, 4, 0xFFFFFFFF);
+  sample::SetLe32(cut, 16, 0xFFFFFFFF);
+  write(cut);
+  ASSERT_EQ(truncate(path.c_str(), off_t(head.size() + kHole + tail.size() + cut.size())), 0);
+  EXPECT_EQ(CheckRecording(path).state, RecordingState::kCut);
+  const RepairResult result = RepairRecording(path);
+  ASSERT_EQ(result.code, RepairCode::kRepaired) << result.detail;
+  EXPECT_EQ(result.frames, kFrames + kAvixFrames - 1);
+  EXPECT_EQ(CheckRecording(path).state, RecordingState::kComplete);
+  std::vector<long long> codes = sample::FirstCodes(kFrames);
+  const std::vector<long long> again = sample::FirstCodes(kAvixFrames - 1);
+  codes.insert(codes.end(), again.begin(), again.end());
+  EXPECT_EQ(sample::FrameCodes(path), codes);
 }
 
 }  // namespace
