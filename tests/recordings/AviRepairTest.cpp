@@ -7,6 +7,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -310,6 +311,42 @@ TEST_F(AviRepairTest, RecordingsPastOneGiBKeepEveryPart) {
   const std::vector<long long> again = sample::FirstCodes(kAvixFrames - 1);
   codes.insert(codes.end(), again.begin(), again.end());
   EXPECT_EQ(sample::FrameCodes(path), codes);
+}
+
+}  // namespace
+
+namespace {
+
+// A repair run by another user than the recording's cannot give the rebuilt
+// file the cut one's owner: the frames are saved all the same, and the
+// result says so (the scan puts it on the file's log line).
+TEST_F(AviRepairTest, AnOwnerThatCannotBeKeptIsSaid) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to repair as another user";
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string path = dir / "20240102030405.avi";
+  sample::WriteBytes(path, sample::Get().killed);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const RepairResult r = RepairRecording(path);
+    const std::string line = std::string(RepairCodeName(r.code)) + "|" + r.detail;
+    _exit(write(pipeFds[1], line.data(), line.size()) == ssize_t(line.size()) ? 0 : 3);
+  }
+  close(pipeFds[1]);
+  std::string line;
+  char buf[512];
+  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) line.append(buf, size_t(n));
+  close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(line.rfind("repaired|fchown 0:0: ", 0), 0u) << line;
+  EXPECT_EQ(CheckRecording(path).state, RecordingState::kComplete);
 }
 
 }  // namespace
