@@ -53,10 +53,9 @@
 #include <opencv2/core.hpp>
 
 #include "BenchTimes.h"
-#include "platform/recordings/Repair.h"
+#include "platform/media/virtual/TestPattern.h"
 #include "platform/recordings/AviProbe.h"
 #include "platform/recordings/Repair.h"
-#include "platform/media/virtual/TestPattern.h"
 #include "recorder/RecordingFile.h"
 
 namespace {
@@ -293,9 +292,7 @@ uint32_t Le32(const std::string& b, size_t at) {
          uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
-std::string Le32Bytes(uint32_t v) {
-  return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-}
+std::string Le32Bytes(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 
 struct Sample {
   std::string head;                 // RIFF header and hdrl, up to the movi list
@@ -320,7 +317,8 @@ bool RecordSample(const std::string& path, Sample& sample) {
   sample.head = b.substr(0, list);
   // The OpenDML super index points into the sample's own movi list: as the
   // writer first writes it, with no entry in use.
-  for (size_t at = sample.head.find("indx"); at != std::string::npos && at + 16 <= sample.head.size();
+  for (size_t at = sample.head.find("indx");
+       at != std::string::npos && at + 16 <= sample.head.size();
        at = sample.head.find("indx", at + 4))
     sample.head.replace(at + 12, 4, Le32Bytes(0));
   for (size_t at = list + 12; at + 8 <= end && at + 8 <= b.size();) {
@@ -403,13 +401,15 @@ int Sizes(const std::vector<double>& gib, const std::string& folder) {
       std::fprintf(stderr, "repair-bench: cannot write %s\n", path.c_str());
       return 1;
     }
-    const char* where = bytes <= (1ull << 30) ? "first RIFF" : bytes > (4ull << 30) ? "past 4 GiB" : "AVIX part";
+    const char* where = bytes <= (1ull << 30)  ? "first RIFF"
+                        : bytes > (4ull << 30) ? "past 4 GiB"
+                                               : "AVIX part";
     const auto t0 = Clock::now();
     const RepairResult r = RepairRecording(path);
     const double seconds = bench::Ms(Clock::now() - t0) / 1000;
     std::printf("%8.2f %-12s %12lld %12lld %10.2f %10.2f%s%s\n", g, where, whole,
                 (long long)r.frames, seconds, seconds / g,
-                r.code == RepairCode::kRepaired ? "" : "  ", 
+                r.code == RepairCode::kRepaired ? "" : "  ",
                 r.code == RepairCode::kRepaired ? "" : RepairCodeName(r.code));
     std::fflush(stdout);
     std::error_code error;

@@ -3,9 +3,9 @@
 #include "recorder/MorvaneDlg.h"
 
 #include "app/AboutDlg.h"
-#include "platform/recordings/RecordingScan.h"
 #include "platform/os/ProgramPath.h"
 #include "platform/os/RecordingRoot.h"
+#include "platform/recordings/RecordingScan.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Resources.h"
 #include "recorder/Indicator.h"

@@ -27,7 +27,8 @@ constexpr uint64_t kStopFreeBytes = 50 * kMiB;
 void CMorvaneDlg::OnStartRecording() {
   // The disk of the recordings' folder (or of the folder it will be made in).
   uint64_t free = 0;
-  if (os::FreeBytes(recordings::RecordingsFolder(m_strRecordingRoot), free) && free < kStartFreeBytes) {
+  if (os::FreeBytes(recordings::RecordingsFolder(m_strRecordingRoot), free) &&
+      free < kStartFreeBytes) {
     MessageBox("磁盘空间不足,无法开始录像!", "开始录像", MB_OK | MB_ICONINFORMATION);
     return;
   }

@@ -86,8 +86,8 @@ FreeSpaceWatch::FreeSpaceWatch(std::string path, std::chrono::milliseconds perio
     std::lock_guard lock(Manual().mutex);
     ++Manual().busy;  // until its first reading
   }
-  m_thread = std::thread(m_manualClock ? &FreeSpaceWatch::RunOnManualClock : &FreeSpaceWatch::Run,
-                         this);
+  m_thread =
+      std::thread(m_manualClock ? &FreeSpaceWatch::RunOnManualClock : &FreeSpaceWatch::Run, this);
 }
 
 FreeSpaceWatch::~FreeSpaceWatch() {

@@ -103,7 +103,9 @@ int64_t SeekInput(void* opaque, int64_t offset, int whence) {
   return target;
 }
 
-int Interrupted(void* opaque) { return static_cast<const std::stop_token*>(opaque)->stop_requested(); }
+int Interrupted(void* opaque) {
+  return static_cast<const std::stop_token*>(opaque)->stop_requested();
+}
 
 struct OutputFile {
   int fd = -1;

@@ -40,8 +40,8 @@ bool IsRegular(int folder, const std::string& name) {
   return fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
-void ScanDay(int day, const std::string& dayPath, const Format& format,
-             const std::stop_token& stop, std::vector<ScanEntry>& found) {
+void ScanDay(int day, const std::string& dayPath, const Format& format, const std::stop_token& stop,
+             std::vector<ScanEntry>& found) {
   const std::string extension = format.extension;
   for (const std::string& name : Names(day)) {
     if (stop.stop_requested()) return;
@@ -73,7 +73,8 @@ std::vector<ScanEntry> ScanRecordings(const std::string& root, std::stop_token s
   for (const Format* format : Formats()) {
     // The format folder is where the recorder writes, link or not; what
     // is below it is never followed out of it.
-    const os::UniqueFd top(openat(rootFd.Get(), format->folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const os::UniqueFd top(
+        openat(rootFd.Get(), format->folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (top.Get() < 0) continue;
     const std::string topPath = RecordingsFolder(root, *format);
     for (const std::string& name : Names(top.Get())) {

@@ -143,7 +143,8 @@ RepairResult RepairRecordingAt(int folder, const std::string& name, const Format
   struct stat locked {};
   if (fstat(lock.Fd(), &locked) != 0)
     return Result(RepairCode::kFailed, "fstat: " + ErrnoText(errno));
-  if (!StillNamed(folder, name, locked)) return Result(RepairCode::kBusy, "replaced while being opened");
+  if (!StillNamed(folder, name, locked))
+    return Result(RepairCode::kBusy, "replaced while being opened");
 
   // No repair of this file runs while its lock is held here, so a
   // temporary of one is left over from a repair that was itself cut.

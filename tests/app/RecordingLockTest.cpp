@@ -4,9 +4,8 @@
 #include <cerrno>
 
 #include "RecorderFixture.h"
-#include "platform/recordings/Repair.h"
-#include "platform/recordings/Repair.h"
 #include "platform/recordings/FileLock.h"
+#include "platform/recordings/Repair.h"
 
 using namespace uitest;
 

@@ -167,10 +167,10 @@ void Device::FillFormat(const State& s, v4l2_pix_format& pix) const {
   pix.field = V4L2_FIELD_NONE;
   const uint32_t line = media::LineBytes(s.node.fourcc, s.node.width);
   pix.bytesperline = line ? line + s.node.linePadding : 0;
-  pix.sizeimage = line ? media::ImageBytes(s.node.fourcc, pix.bytesperline, int(pix.height))
-                       : uint32_t(std::min<uint64_t>(uint64_t(uint32_t(s.node.width)) *
-                                                         uint32_t(s.node.height) * 2,
-                                                     UINT32_MAX));
+  pix.sizeimage =
+      line ? media::ImageBytes(s.node.fourcc, pix.bytesperline, int(pix.height))
+           : uint32_t(std::min<uint64_t>(
+                 uint64_t(uint32_t(s.node.width)) * uint32_t(s.node.height) * 2, UINT32_MAX));
 }
 
 std::vector<uint32_t> Device::Formats(const State& s) const {

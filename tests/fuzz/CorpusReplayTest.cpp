@@ -38,8 +38,8 @@ TEST_P(CorpusReplay, EveryInputPassesItsEntry) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplay, ::testing::ValuesIn(fuzz::Targets().begin(),
-                                                                 fuzz::Targets().end()),
+INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplay,
+                         ::testing::ValuesIn(fuzz::Targets().begin(), fuzz::Targets().end()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "SampleRecording.h"
-#include "platform/recordings/Repair.h"
 #include "platform/recordings/AviCheck.h"
+#include "platform/recordings/Repair.h"
 
 namespace {
 

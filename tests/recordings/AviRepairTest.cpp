@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "SampleRecording.h"
-#include "platform/recordings/Repair.h"
 #include "platform/recordings/AviProbe.h"
 #include "platform/recordings/FileLock.h"
+#include "platform/recordings/Repair.h"
 
 namespace {
 
@@ -262,7 +262,13 @@ TEST_F(AviRepairTest, RecordingsPastOneGiBKeepEveryPart) {
   // The first RIFF up to the end of its movi list, the hole's chunk header.
   const size_t moviEnd = l.movi + 8 + sample::Le32(full, l.movi + 4);
   Bytes head(full.begin(), full.begin() + long(moviEnd));
-  const Bytes junk = {'J', 'U', 'N', 'K', uint8_t(kHole), uint8_t(kHole >> 8), uint8_t(kHole >> 16),
+  const Bytes junk = {'J',
+                      'U',
+                      'N',
+                      'K',
+                      uint8_t(kHole),
+                      uint8_t(kHole >> 8),
+                      uint8_t(kHole >> 16),
                       uint8_t(kHole >> 24)};
   head.insert(head.end(), junk.begin(), junk.end());
   Bytes tail(full.begin() + long(moviEnd), full.end());  // idx1 (offsets unchanged)

@@ -12,17 +12,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <future>
-#include <filesystem>
 #include <map>
 #include <string>
 
 #include "SampleRecording.h"
-#include "platform/recordings/Repair.h"
-#include "platform/recordings/RecordingScan.h"
 #include "platform/os/UniqueFd.h"
 #include "platform/recordings/FileLock.h"
+#include "platform/recordings/RecordingScan.h"
+#include "platform/recordings/Repair.h"
 
 namespace {
 
@@ -185,7 +185,8 @@ TEST_F(RecordingScanTest, HostileEntriesAreLeftAloneWithoutBlocking) {
       {"AVI/2024_01_03", link(dir / "elsewhere/2024_01_03")},  // a day folder that is a link
       {"AVI/2024_01_02/link.avi", link(dir / "elsewhere/file.avi")},
       {"AVI/2024_01_02/dangling.avi", link(dir / "nowhere.avi")},
-      {"AVI/2024_01_02/fifo.avi", [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }},
+      {"AVI/2024_01_02/fifo.avi",
+       [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }},
       {"AVI/2024_01_02/null.avi",
        [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; }},
       {"AVI/2024_01_02/folder.avi",
@@ -201,7 +202,8 @@ TEST_F(RecordingScanTest, HostileEntriesAreLeftAloneWithoutBlocking) {
       std::printf("skipping the entry %s: %s\n", e.name, std::strerror(errno));
     }
   }
-  const std::string newline = Put("AVI/2024_01_02/a\nmorvane: repaired FAKE: 1 frames.avi", r.killed);
+  const std::string newline =
+      Put("AVI/2024_01_02/a\nmorvane: repaired FAKE: 1 frames.avi", r.killed);
 
   std::stop_source never;
   auto scan = std::async(std::launch::async, [&] {
@@ -213,8 +215,7 @@ TEST_F(RecordingScanTest, HostileEntriesAreLeftAloneWithoutBlocking) {
       << "the scan blocked";
   const auto [repaired, lines] = scan.get();
   EXPECT_EQ(repaired, 1) << lines;
-  EXPECT_EQ(lines, "morvane: repaired " + day +
-                       "/a\\nmorvane: repaired FAKE: 1 frames.avi: " +
+  EXPECT_EQ(lines, "morvane: repaired " + day + "/a\\nmorvane: repaired FAKE: 1 frames.avi: " +
                        std::to_string(r.killedFrames) + " frames\n");
   EXPECT_EQ(CheckRecording(newline).state, RecordingState::kComplete);
   EXPECT_EQ(sample::ReadBytes(outside), r.killed) << "a file behind a linked day folder";
@@ -230,15 +231,14 @@ TEST_F(RecordingScanTest, ASwappedInEntryIsRefusedByTheOpenItself) {
   const os::UniqueFd folder(open(day.c_str(), O_RDONLY | O_DIRECTORY));
   ASSERT_GE(folder.Get(), 0);
   ASSERT_EQ(mkfifo((day + "/fifo.avi").c_str(), 0644), 0);
-  ASSERT_EQ(symlink(Put("elsewhere/x.avi", sample::Get().killed).c_str(),
-                    (day + "/link.avi").c_str()),
-            0);
+  ASSERT_EQ(
+      symlink(Put("elsewhere/x.avi", sample::Get().killed).c_str(), (day + "/link.avi").c_str()),
+      0);
   ASSERT_EQ(mkdir((day + "/dir.avi").c_str(), 0755), 0);
   for (const char* name : {"fifo.avi", "link.avi", "dir.avi"}) {
     SCOPED_TRACE(name);
-    auto repair = std::async(std::launch::async, [&] {
-      return RepairRecordingAt(folder.Get(), name, Avi()).code;
-    });
+    auto repair = std::async(std::launch::async,
+                             [&] { return RepairRecordingAt(folder.Get(), name, Avi()).code; });
     ASSERT_EQ(repair.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(repair.get(), RepairCode::kForeign);
     EXPECT_EQ(CheckRecording(day + "/" + name).state, RecordingState::kForeign);

@@ -20,8 +20,8 @@ namespace {
 
 // Formats the converters know first, then some they do not.
 constexpr uint32_t kFourccs[] = {
-    media::kPixYUYV, media::kPixMJPG, media::kPixBGR24, media::kPixNV12, media::kPixYU12,
-    media::MakeFourCC('H', '2', '6', '4'),
+    media::kPixYUYV, media::kPixMJPG, media::kPixBGR24,
+    media::kPixNV12, media::kPixYU12, media::MakeFourCC('H', '2', '6', '4'),
 };
 
 uint32_t Fourcc(Bytes& in) {
