@@ -60,6 +60,10 @@ bool ReadAt(int fd, int64_t offset, unsigned char* out, size_t size) {
   return true;
 }
 
+bool AllZero(const unsigned char* p, size_t n) {
+  return std::all_of(p, p + n, [](unsigned char b) { return b == 0; });
+}
+
 // Reading the cut file through its descriptor, so the file read is the one
 // that was checked even if its name changes meanwhile.
 struct InputFile {
@@ -191,7 +195,7 @@ int64_t MoviEnd(int fd, int64_t begin, int64_t end, const std::stop_token& stop)
   for (int64_t pos = begin; pos + 8 <= end;) {
     if (stop.stop_requested() || ++chunks > 4 * kMostChunks) break;
     unsigned char head[8];
-    if (!ReadAt(fd, pos, head, sizeof head)) break;
+    if (!ReadAt(fd, pos, head, sizeof head) || AllZero(head, sizeof head)) break;
     if (std::memcmp(head, "idx1", 4) == 0) return pos;
     const uint32_t size = Le32(head + 4);
     if (size == kUnsetSize) break;
@@ -212,7 +216,7 @@ std::vector<Span> MoviSpans(int fd, int64_t dataEnd, const std::stop_token& stop
     for (int64_t pos = riff + 12; pos + 12 <= riffEnd;) {
       if (stop.stop_requested() || ++steps > kMostChunks) return spans;
       unsigned char chunk[12];
-      if (!ReadAt(fd, pos, chunk, sizeof chunk)) return spans;
+      if (!ReadAt(fd, pos, chunk, sizeof chunk) || AllZero(chunk, 8)) return spans;
       const uint32_t size = Le32(chunk + 4);
       const bool set = size != kUnsetSize && pos + 8 + int64_t(size) <= riffEnd;
       if (std::memcmp(chunk, "LIST", 4) == 0 && std::memcmp(chunk + 8, "movi", 4) == 0) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -275,6 +276,41 @@ TEST_F(RecordingScanTest, HolesAreNotReadAndAStopEndsTheRepair) {
 
 TEST(LogText, NamesCannotStartALineOfTheirOwn) {
   EXPECT_EQ(LogText("a\nb\rc\td\\e\x01\x7f 录像.avi"), "a\\nb\\rc\\td\\\\e\\x01\\x7f 录像.avi");
+}
+
+}  // namespace
+
+namespace {
+
+// A hole in the middle of a cut file (data after it) is read through by the
+// demuxer, zero after zero; the session's end must not wait for that. The
+// stop is asked once the rebuild is under way (its temporary is there).
+TEST_F(RecordingScanTest, AStopEndsARebuildInsideLibavformat) {
+  const sample::Recording& r = sample::Get();
+  const std::string path = Put("AVI/2024_01_02/20240102030405.avi", r.killed);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(std::streamoff(20) << 30);
+    out.write("tail", 4);
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  if (st.st_blocks * 512 > (off_t(1) << 30)) GTEST_SKIP() << "no sparse files here";
+
+  std::stop_source stop;
+  auto repair =
+      std::async(std::launch::async, [&] { return RepairRecording(path, stop.get_token()).code; });
+  const std::string temporary = RepairTemporaryPath(path);
+  while (!std::filesystem::exists(temporary) &&
+         repair.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+  }
+  stop.request_stop();
+  ASSERT_EQ(repair.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "the rebuild did not look at the stop request";
+  EXPECT_EQ(repair.get(), RepairCode::kStopped);
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, (off_t(20) << 30) + 4) << "the cut file is as it was";
 }
 
 }  // namespace
