@@ -22,6 +22,16 @@
 //     on stdout after each; --paced keeps 25 frames a second, --kill ends it
 //     with SIGKILL after the last frame.
 //
+//   repair-bench --sizes [--gib 0.9,1.5,4.5] [--dir D] [--keep]
+//     Files of any length without hours of encoding: records 250 frames
+//     once, then lays out a cut recording of each size in GiB from copies
+//     of their chunks, as the writer does (the first RIFF closed at 1 GiB,
+//     then RIFF AVIX parts of 1 GiB, the last one's sizes unset and its
+//     last frame half written), and times its repair: seconds per GiB and
+//     the frames kept out of the whole ones written. Under 1 GiB the cut
+//     is in the first RIFF, past 1 GiB in an AVIX part, past 4 GiB past
+//     the 32-bit sizes.
+//
 // The files go to a temporary folder (or D), removed unless --keep.
 
 #include <fcntl.h>
@@ -43,17 +53,16 @@
 #include <opencv2/core.hpp>
 
 #include "BenchTimes.h"
-#include "platform/media/avi/AviCheck.h"
-#include "platform/media/avi/AviProbe.h"
-#include "platform/media/avi/AviRepair.h"
 #include "platform/media/virtual/TestPattern.h"
+#include "platform/recordings/AviProbe.h"
+#include "platform/recordings/Repair.h"
 #include "recorder/RecordingFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using bench::Clock;
-using namespace media::avi;
+using namespace recordings;
 
 constexpr int kFps = 25;
 
@@ -262,6 +271,167 @@ int RepairTime(int minutes, int runs, bool cold, const std::string& folder,
   return 0;
 }
 
+// ---- --sizes: cut recordings of any length laid out from real chunks ----
+
+int WriteFramesQuietly(const std::string& path, int frames) {
+  CRecordingFile file;
+  file.m_strPath = path;
+  file.m_pWriter = CreateVideoWriter(file);
+  if (!file.m_pWriter) return 2;
+  cv::Mat frame(file.m_nHeight, file.m_nWidth, CV_8UC3);
+  for (int i = 0; i < frames; ++i) {
+    media::DrawTestPattern(frame, uint32_t(i));
+    file.m_pWriter->write(frame);
+  }
+  file.m_pWriter->release();
+  return 0;
+}
+
+uint32_t Le32(const std::string& b, size_t at) {
+  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+         uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+std::string Le32Bytes(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+
+struct Sample {
+  std::string head;                 // RIFF header and hdrl, up to the movi list
+  std::vector<std::string> chunks;  // each frame chunk, header and padding included
+};
+
+bool RecordSample(const std::string& path, Sample& sample) {
+  if (WriteFramesQuietly(path, 250) != 0) return false;
+  std::string b;
+  {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) b.append(buf, n);
+    std::fclose(f);
+  }
+  const size_t movi = b.find("movi");
+  if (movi == std::string::npos || movi < 8) return false;
+  const size_t list = movi - 8;
+  const size_t end = list + 8 + Le32(b, list + 4);
+  sample.head = b.substr(0, list);
+  // The OpenDML super index points into the sample's own movi list: as the
+  // writer first writes it, with no entry in use.
+  for (size_t at = sample.head.find("indx");
+       at != std::string::npos && at + 16 <= sample.head.size();
+       at = sample.head.find("indx", at + 4))
+    sample.head.replace(at + 12, 4, Le32Bytes(0));
+  for (size_t at = list + 12; at + 8 <= end && at + 8 <= b.size();) {
+    const uint32_t size = Le32(b, at + 4);
+    const size_t whole = 8 + size + (size & 1);
+    if (b.compare(at + 2, 2, "dc") == 0) sample.chunks.push_back(b.substr(at, whole));
+    at += whole;
+  }
+  return !sample.chunks.empty();
+}
+
+// Writes a recording of about `bytes` cut in its last part; returns the
+// whole frames in it, -1 on a write error.
+long long LayOut(const std::string& path, const Sample& sample, uint64_t bytes) {
+  constexpr uint64_t kPart = 1ull << 30;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return -1;
+  std::string head = sample.head;
+  uint64_t written = 0;
+  long long frames = 0;
+  size_t next = 0;
+  bool first = true;
+  bool ok = true;
+  auto put = [&](const std::string& s) {
+    ok = ok && std::fwrite(s.data(), 1, s.size(), f) == s.size();
+    written += s.size();
+  };
+  while (written < bytes && ok) {
+    // One RIFF: up to 1 GiB, or the rest when this is the last.
+    const long partStart = long(written);
+    const bool last = bytes - written <= kPart;
+    if (first) {
+      if (last) head.replace(4, 4, Le32Bytes(0xFFFFFFFF));
+      put(head);
+    } else {
+      put(std::string("RIFF") + Le32Bytes(0xFFFFFFFF) + "AVIX");
+    }
+    const uint64_t moviAt = written;
+    put(std::string("LIST") + Le32Bytes(0xFFFFFFFF) + "movi");
+    const uint64_t partEnd = last ? bytes : uint64_t(partStart) + kPart;
+    while (written + sample.chunks[next].size() <= partEnd && ok) {
+      put(sample.chunks[next]);
+      ++frames;
+      next = (next + 1) % sample.chunks.size();
+    }
+    if (last) {
+      // The frame the writer was in the middle of.
+      const std::string& half = sample.chunks[next];
+      put(half.substr(0, half.size() / 2));
+      break;
+    }
+    // The part is closed: its sizes set.
+    const uint64_t end = written;
+    ok = ok && std::fseek(f, long(partStart + 4), SEEK_SET) == 0;
+    const std::string riffSize = Le32Bytes(uint32_t(end - uint64_t(partStart) - 8));
+    ok = ok && std::fwrite(riffSize.data(), 1, 4, f) == 4;
+    ok = ok && std::fseek(f, long(moviAt + 4), SEEK_SET) == 0;
+    const std::string moviSize = Le32Bytes(uint32_t(end - moviAt - 8));
+    ok = ok && std::fwrite(moviSize.data(), 1, 4, f) == 4;
+    ok = ok && std::fseek(f, long(end), SEEK_SET) == 0;
+    first = false;
+  }
+  ok = std::fclose(f) == 0 && ok;
+  return ok ? frames : -1;
+}
+
+int Sizes(const std::vector<double>& gib, const std::string& folder) {
+  Sample sample;
+  if (!RecordSample(folder + "/sample.avi", sample)) {
+    std::fprintf(stderr, "repair-bench: cannot record the sample\n");
+    return 1;
+  }
+  std::printf("%8s %-12s %12s %12s %10s %10s\n", "GiB", "cut in", "whole frames", "frames kept",
+              "repair s", "s per GiB");
+  for (const double g : gib) {
+    const uint64_t bytes = uint64_t(g * double(1ull << 30));
+    const std::string path = folder + "/cut.avi";
+    const long long whole = LayOut(path, sample, bytes);
+    if (whole < 0) {
+      std::fprintf(stderr, "repair-bench: cannot write %s\n", path.c_str());
+      return 1;
+    }
+    const char* where = bytes <= (1ull << 30)  ? "first RIFF"
+                        : bytes > (4ull << 30) ? "past 4 GiB"
+                                               : "AVIX part";
+    const auto t0 = Clock::now();
+    const RepairResult r = RepairRecording(path);
+    const double seconds = bench::Ms(Clock::now() - t0) / 1000;
+    std::printf("%8.2f %-12s %12lld %12lld %10.2f %10.2f%s%s\n", g, where, whole,
+                (long long)r.frames, seconds, seconds / g,
+                r.code == RepairCode::kRepaired ? "" : "  ",
+                r.code == RepairCode::kRepaired ? "" : RepairCodeName(r.code));
+    std::fflush(stdout);
+    std::error_code error;
+    fs::remove(path, error);
+  }
+  return 0;
+}
+
+std::vector<double> ParseList(const std::string& list) {
+  std::vector<double> out;
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t comma = list.find(',', start);
+    const std::string item =
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (!item.empty()) out.push_back(std::atof(item.c_str()));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
 std::vector<int> ParseSeconds(const std::string& list) {
   std::vector<int> out;
   size_t start = 0;
@@ -279,7 +449,8 @@ std::vector<int> ParseSeconds(const std::string& list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string writePath, dir, cut, seconds = "3,15,60";
+  std::string writePath, dir, cut, seconds = "3,15,60", gib = "0.9,1.5,4.5";
+  bool sizes = false;
   long long frames = -1;
   int minutes = 60, runs = 3;
   bool paced = false, killAtEnd = false, killLoss = false, keep = false, cold = false;
@@ -308,6 +479,10 @@ int main(int argc, char** argv) {
       dir = argv[++i];
     else if (a == "--keep")
       keep = true;
+    else if (a == "--sizes")
+      sizes = true;
+    else if (a == "--gib" && hasValue)
+      gib = argv[++i];
     else if (a == "--cut" && hasValue)
       cut = argv[++i];
     else {
@@ -315,6 +490,7 @@ int main(int argc, char** argv) {
                    "usage: repair-bench [--minutes M] [--runs K] [--cold] [--dir D] [--keep] "
                    "[--cut FILE]\n"
                    "       repair-bench --kill-loss [--seconds 3,15,60] [--dir D] [--keep]\n"
+                   "       repair-bench --sizes [--gib 0.9,1.5,4.5] [--dir D] [--keep]\n"
                    "       repair-bench --write FILE [--frames N] [--paced] [--kill]\n");
       return 1;
     }
@@ -326,8 +502,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "repair-bench: cannot make a folder: %s\n", std::strerror(errno));
     return 1;
   }
-  const int status = killLoss ? KillLoss(ParseSeconds(seconds), folder)
-                              : RepairTime(minutes, runs, cold, folder, cut);
+  const int status = sizes      ? Sizes(ParseList(gib), folder)
+                     : killLoss ? KillLoss(ParseSeconds(seconds), folder)
+                                : RepairTime(minutes, runs, cold, folder, cut);
   Cleanup(folder, keep, dir.empty());
   return status;
 }

@@ -3,9 +3,9 @@
 #include "recorder/MorvaneDlg.h"
 
 #include "app/AboutDlg.h"
-#include "platform/media/avi/RecordingScan.h"
 #include "platform/os/ProgramPath.h"
 #include "platform/os/RecordingRoot.h"
+#include "platform/recordings/RecordingScan.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Resources.h"
 #include "recorder/Indicator.h"
@@ -34,7 +34,7 @@ CMorvaneDlg::CMorvaneDlg(CWnd* pParent) : CDialog(IDD_MORVANE_DIALOG, pParent) {
   // The program folder or the user's videos folder, as the build chose.
   m_strRecordingRoot = os::RecordingRoot(m_strAppDir);
   m_repair = std::jthread([root = m_strRecordingRoot](std::stop_token stop) {
-    media::avi::RepairInterruptedRecordings(root, stop);
+    recordings::RepairInterruptedRecordings(root, stop);
   });
 
   m_pSource = std::make_unique<CCaptureSource>();

@@ -6,6 +6,7 @@
 
 #include "platform/os/FileSystem.h"
 #include "platform/os/LocalTime.h"
+#include "platform/recordings/RecordingFormat.h"
 #include "recorder/MorvaneDlg.h"
 #include "res/resource.h"
 
@@ -30,7 +31,8 @@ constexpr uint64_t kStopFreeBytes = 50 * kMiB;
 void CMorvaneDlg::OnStartRecording() {
   // The disk of the recordings' folder (or of the folder it will be made in).
   uint64_t free = 0;
-  if (os::FreeBytes(m_strRecordingRoot + "/AVI", free) && free < kStartFreeBytes) {
+  if (os::FreeBytes(recordings::RecordingsFolder(m_strRecordingRoot), free) &&
+      free < kStartFreeBytes) {
     MessageBox("磁盘空间不足,无法开始录像!", "开始录像", MB_OK | MB_ICONINFORMATION);
     return;
   }
@@ -141,32 +143,12 @@ void CMorvaneDlg::CountWrittenFrame() {
 
 std::string CMorvaneDlg::BuildRecordingPath() {
   // One reading of the clock names both the folder and the file.
-  int year = 0, month = 0, day = 0, hour = -1, minute = -1, second = -1;
   std::tm now{};
-  if (os::LocalTimeNow(now)) {
-    year = now.tm_year + 1900;
-    month = now.tm_mon + 1;
-    day = now.tm_mday;
-    hour = now.tm_hour;
-    minute = now.tm_min;
-    second = now.tm_sec;
-  }
-
-  char date[32];
-  std::snprintf(date, sizeof date, "%04d_%02d_%02d", year, month, day);
-  const std::string folder = m_strRecordingRoot + "/AVI/" + date;
+  const recordings::RecordingTime time =
+      recordings::RecordingTimeOf(os::LocalTimeNow(now) ? &now : nullptr);
+  const std::string folder = recordings::DayFolder(m_strRecordingRoot, time);
   if (!os::IsDirectory(folder)) {
     CreateNestedFolder(folder);
   }
-
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", year, month, day, hour, minute,
-                second);
-  // A second recording within the same second gets a name of its own
-  // instead of replacing the first.
-  std::string path = folder + "/" + stamp + ".avi";
-  for (int n = 2; os::PathExists(path); ++n) {
-    path = folder + "/" + stamp + "_" + std::to_string(n) + ".avi";
-  }
-  return path;
+  return recordings::RecordingPath(folder, time, os::PathExists);
 }

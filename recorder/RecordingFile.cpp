@@ -8,13 +8,15 @@
 
 #include "platform/media/BackgroundVideoWriter.h"
 #include "platform/os/FileSystem.h"
+#include "platform/recordings/RecordingFormat.h"
 
 std::unique_ptr<cv::VideoWriter> CreateVideoWriter(CRecordingFile& file) {
   // Frames are encoded and written off the window's thread, so a disk that
   // blocks a write never holds up the ticks that keep the recording's pace.
+  const char* codec = recordings::Avi().fourcc;
   std::unique_ptr<cv::VideoWriter> writer = media::BackgroundVideoWriter::Open(
-      file.m_strPath, cv::VideoWriter::fourcc('X', 'V', 'I', 'D'), double(file.m_nFrameRate),
-      cv::Size(file.m_nWidth, file.m_nHeight), true);
+      file.m_strPath, cv::VideoWriter::fourcc(codec[0], codec[1], codec[2], codec[3]),
+      double(file.m_nFrameRate), cv::Size(file.m_nWidth, file.m_nHeight), true);
   if (!writer) {
     return nullptr;
   }
@@ -22,7 +24,7 @@ std::unique_ptr<cv::VideoWriter> CreateVideoWriter(CRecordingFile& file) {
   // the file stays empty until after this; a repair that looks at it in
   // between leaves an empty file alone and lets go of it at once, which the
   // short wait covers. Without the lock the recording still goes on.
-  file.m_lock = os::FileLock::Acquire(file.m_strPath, std::chrono::milliseconds(200));
+  file.m_lock = recordings::FileLock::Acquire(file.m_strPath, std::chrono::milliseconds(200));
   if (!file.m_lock.Held()) {
     std::fprintf(stderr, "morvane: %s: flock: %s\n", file.m_strPath.c_str(),
                  std::strerror(file.m_lock.Error()));

@@ -8,7 +8,7 @@
 #include <opencv2/videoio.hpp>
 #include <string>
 
-#include "platform/os/FileLock.h"
+#include "platform/recordings/FileLock.h"
 #include "recorder/ImageHeader.h"
 
 class CRecordingFile {
@@ -19,7 +19,7 @@ class CRecordingFile {
   int m_nFrameRate = 25;
   // Declared before the writer so that it is let go only after the writer
   // has completed the file.
-  os::FileLock m_lock;
+  recordings::FileLock m_lock;
   std::unique_ptr<ImageHeader> m_pHeader;
   std::unique_ptr<cv::VideoWriter> m_pWriter;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the recorder needs to build, run and test.
 # Idempotent and quick when everything is already there; works as root or
-# through sudo for a normal user.
+# through sudo for a normal user. With "fuzz": also clang and its libFuzzer,
+# for scripts/fuzz.sh (the normal build and tests do not need them).
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,9 @@ packages=(
   imagemagick
   dpkg-dev lintian desktop-file-utils appstream xdg-user-dirs
 )
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

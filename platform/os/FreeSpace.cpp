@@ -25,7 +25,44 @@ bool FreeBytesOf(std::string path, uint64_t& bytes) {
   return true;
 }
 
+// The hand-moved clock of tests, shared by every watch made on it.
+struct ManualClock {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool on = false;
+  std::chrono::steady_clock::duration now{};
+  int busy = 0;  // watches reading, or with a reading due
+};
+
+ManualClock& Manual() {
+  static ManualClock clock;
+  return clock;
+}
+
+bool UsingManualClock() {
+  std::lock_guard lock(Manual().mutex);
+  return Manual().on;
+}
+
 }  // namespace
+
+void UseManualFreeSpaceClock() {
+  std::lock_guard lock(Manual().mutex);
+  Manual().on = true;
+}
+
+void UseSteadyFreeSpaceClock() {
+  std::lock_guard lock(Manual().mutex);
+  Manual().on = false;
+}
+
+bool AdvanceFreeSpaceClock(std::chrono::milliseconds step) {
+  ManualClock& clock = Manual();
+  std::unique_lock lock(clock.mutex);
+  clock.now += step;
+  clock.changed.notify_all();
+  return clock.changed.wait_for(lock, std::chrono::seconds(10), [&] { return clock.busy == 0; });
+}
 
 bool FreeBytes(const std::string& path, uint64_t& bytes) {
   FreeBytesSource source;
@@ -44,7 +81,14 @@ void SetFreeBytesForTesting(FreeBytesSource source) {
 void ClearFreeBytesForTesting() { SetFreeBytesForTesting(nullptr); }
 
 FreeSpaceWatch::FreeSpaceWatch(std::string path, std::chrono::milliseconds period)
-    : m_path(std::move(path)), m_period(period), m_thread(&FreeSpaceWatch::Run, this) {}
+    : m_path(std::move(path)), m_period(period), m_manualClock(UsingManualClock()) {
+  if (m_manualClock) {
+    std::lock_guard lock(Manual().mutex);
+    ++Manual().busy;  // until its first reading
+  }
+  m_thread =
+      std::thread(m_manualClock ? &FreeSpaceWatch::RunOnManualClock : &FreeSpaceWatch::Run, this);
+}
 
 FreeSpaceWatch::~FreeSpaceWatch() {
   {
@@ -52,6 +96,10 @@ FreeSpaceWatch::~FreeSpaceWatch() {
     m_stopping = true;
   }
   m_wake.notify_all();
+  if (m_manualClock) {
+    std::lock_guard lock(Manual().mutex);
+    Manual().changed.notify_all();
+  }
   m_thread.join();
 }
 
@@ -70,6 +118,39 @@ void FreeSpaceWatch::Run() {
     m_latest = read ? std::optional<uint64_t>(bytes) : std::nullopt;
     m_wake.wait_for(lock, m_period, [this] { return m_stopping; });
   }
+}
+
+}  // namespace os
+
+namespace os {
+
+void FreeSpaceWatch::RunOnManualClock() {
+  ManualClock& clock = Manual();
+  auto stopping = [this] {
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
+  };
+  std::unique_lock clockLock(clock.mutex);
+  auto due = clock.now;
+  while (!stopping()) {
+    clockLock.unlock();
+    uint64_t bytes = 0;
+    const bool read = FreeBytes(m_path, bytes);
+    {
+      std::lock_guard lock(m_mutex);
+      m_latest = read ? std::optional<uint64_t>(bytes) : std::nullopt;
+    }
+    clockLock.lock();
+    due += m_period;
+    if (due > clock.now) {
+      --clock.busy;
+      clock.changed.notify_all();
+      clock.changed.wait(clockLock, [&] { return stopping() || clock.now >= due; });
+      ++clock.busy;
+    }
+  }
+  --clock.busy;
+  clock.changed.notify_all();
 }
 
 }  // namespace os

@@ -19,6 +19,7 @@ class DiskSpaceTest : public RecorderTest {
  protected:
   void SetUp() override {
     RecorderTest::SetUp();
+    os::UseManualFreeSpaceClock();
     os::SetFreeBytesForTesting([this](const std::string& path, uint64_t& bytes) {
       std::lock_guard lock(mutex_);
       asked_.push_back(path);
@@ -28,6 +29,7 @@ class DiskSpaceTest : public RecorderTest {
   }
   void TearDown() override {
     os::ClearFreeBytesForTesting();
+    os::UseSteadyFreeSpaceClock();
     RecorderTest::TearDown();
   }
   void SetFree(uint64_t bytes) {
@@ -72,14 +74,18 @@ TEST_F(DiskSpaceTest, ARecordingStopsAndIsSavedWhenItsDiskFillsUp) {
   Run([&] {
     OpenCameraForTicks("0");
     Click(IDC_START_RECORDING);
+    ASSERT_TRUE(os::AdvanceFreeSpaceClock(std::chrono::milliseconds(0)));  // the first reading
     uint32_t n = 0;
     for (; n < 10; ++n) Tick(n);
     ASSERT_TRUE(dlg_->m_bRecording);
     // Another program fills the disk; the recording goes on until the
-    // free space is next read, within a second or so.
+    // free space is next read, a second later, and stops at the next tick.
     SetFree(50 * kMiB - 1);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (dlg_->m_bRecording && std::chrono::steady_clock::now() < limit) Tick(n++);
+    ASSERT_TRUE(os::AdvanceFreeSpaceClock(std::chrono::milliseconds(999)));
+    Tick(n++);
+    ASSERT_TRUE(dlg_->m_bRecording) << "no reading is due yet";
+    ASSERT_TRUE(os::AdvanceFreeSpaceClock(std::chrono::milliseconds(1)));
+    Tick(n++);
     EXPECT_FALSE(dlg_->m_bRecording);
     EXPECT_EQ(Buttons(), kCameraOpen);
   });

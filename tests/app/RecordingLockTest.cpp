@@ -4,9 +4,8 @@
 #include <cerrno>
 
 #include "RecorderFixture.h"
-#include "platform/media/avi/AviCheck.h"
-#include "platform/media/avi/AviRepair.h"
-#include "platform/os/FileLock.h"
+#include "platform/recordings/FileLock.h"
+#include "platform/recordings/Repair.h"
 
 using namespace uitest;
 
@@ -23,16 +22,16 @@ TEST_F(RecorderTest, TheRecordingKeepsTheRepairOffItsFileUntilItIsComplete) {
     }
     path = dlg_->m_pRecording->m_strPath;
     EXPECT_TRUE(dlg_->m_pRecording->m_lock.Held());
-    EXPECT_EQ(media::avi::CheckRecording(path).state, media::avi::RecordingState::kCut);
+    EXPECT_EQ(recordings::CheckRecording(path).state, recordings::RecordingState::kCut);
 
-    const os::FileLock other = os::FileLock::Acquire(path);
+    const recordings::FileLock other = recordings::FileLock::Acquire(path);
     EXPECT_FALSE(other.Held());
     EXPECT_EQ(other.Error(), EWOULDBLOCK);
-    EXPECT_EQ(media::avi::RepairRecording(path).code, media::avi::RepairCode::kBusy);
+    EXPECT_EQ(recordings::RepairRecording(path).code, recordings::RepairCode::kBusy);
 
     Click(IDC_STOP_RECORDING);
-    EXPECT_EQ(media::avi::CheckRecording(path).state, media::avi::RecordingState::kComplete);
-    EXPECT_TRUE(os::FileLock::Acquire(path).Held());
+    EXPECT_EQ(recordings::CheckRecording(path).state, recordings::RecordingState::kComplete);
+    EXPECT_TRUE(recordings::FileLock::Acquire(path).Held());
   });
   EXPECT_EQ(RecordingFiles(), std::vector<std::string>{path});
 }

@@ -174,8 +174,10 @@ void Device::FillFormat(const State& s, v4l2_pix_format& pix) const {
   pix.field = V4L2_FIELD_NONE;
   const uint32_t line = media::LineBytes(s.node.fourcc, s.node.width);
   pix.bytesperline = line ? line + s.node.linePadding : 0;
-  pix.sizeimage = line ? media::ImageBytes(s.node.fourcc, pix.bytesperline, int(pix.height))
-                       : uint32_t(s.node.width * s.node.height * 2);
+  pix.sizeimage =
+      line ? media::ImageBytes(s.node.fourcc, pix.bytesperline, int(pix.height))
+           : uint32_t(std::min<uint64_t>(
+                 uint64_t(uint32_t(s.node.width)) * uint32_t(s.node.height) * 2, UINT32_MAX));
 }
 
 std::vector<uint32_t> Device::Formats(const State& s) const {
@@ -216,13 +218,14 @@ int Device::SetFormat(State& s, v4l2_format& fmt) {
   if (s.streaming || !s.buffers.empty()) return EBUSY;
   v4l2_pix_format& pix = fmt.fmt.pix;
   const std::vector<uint32_t> formats = Formats(s);
+  if (formats.empty()) return EINVAL;
   s.node.fourcc = std::find(formats.begin(), formats.end(), pix.pixelformat) != formats.end()
                       ? pix.pixelformat
                       : formats.front();
   if (const SizeRange* r = RangeOf(s, s.node.fourcc)) {
     // Like a driver that bounds and aligns the size to its range.
     auto fit = [&](uint32_t value, uint32_t min, uint32_t max, uint32_t step) {
-      value = std::clamp(value, min, max);
+      value = std::max(std::min(value, max), min);  // a range upside down gives its min
       return int(r->continuous || step == 0 ? value : min + (value - min) / step * step);
     };
     s.node.width = fit(pix.width, r->range.min_width, r->range.max_width, r->range.step_width);
@@ -231,12 +234,15 @@ int Device::SetFormat(State& s, v4l2_format& fmt) {
     // Like a driver that cannot scale: the nearest size it has.
     const auto sizes = SizesOf(s, s.node.fourcc);
     auto distance = [&](const std::pair<int, int>& size) {
-      return std::abs(size.first - int(pix.width)) + std::abs(size.second - int(pix.height));
+      return std::abs(int64_t(size.first) - int64_t(pix.width)) +
+             std::abs(int64_t(size.second) - int64_t(pix.height));
     };
     const auto nearest = std::min_element(
         sizes.begin(), sizes.end(), [&](auto& a, auto& b) { return distance(a) < distance(b); });
-    s.node.width = nearest->first;
-    s.node.height = nearest->second;
+    if (nearest != sizes.end()) {
+      s.node.width = nearest->first;
+      s.node.height = nearest->second;
+    }
   }
   // A rate the new mode does not offer falls back to its first, as drivers
   // reset the rate with the format.

@@ -6,16 +6,18 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "SampleRecording.h"
-#include "platform/media/avi/AviCheck.h"
+#include "platform/recordings/AviCheck.h"
+#include "platform/recordings/Repair.h"
 
 namespace {
 
-using media::avi::CheckRecording;
-using media::avi::RecordingState;
+using recordings::CheckRecording;
+using recordings::RecordingState;
 using sample::Bytes;
 
 Bytes Chunk(const char* fourcc, const Bytes& payload) {
@@ -124,9 +126,9 @@ TEST_F(AviCheckTest, TellsEachLayoutApart) {
       {"cut inside the AVIX header", Join({complete, Bytes{'R', 'I', 'F'}}), RecordingState::kCut},
       {"cut inside the RIFF header", Bytes{'R', 'I'}, RecordingState::kCut},
       {"0 bytes", Bytes{}, RecordingState::kEmpty},
-      {"two bytes of text", Bytes{'h', 'i'}, RecordingState::kNotAvi},
-      {"text", Bytes(4000, 'a'), RecordingState::kNotAvi},
-      {"RIFF WAVE", List("RIFF", "WAVE", {Chunk("fmt ", Bytes(16, 0))}), RecordingState::kNotAvi},
+      {"two bytes of text", Bytes{'h', 'i'}, RecordingState::kForeign},
+      {"text", Bytes(4000, 'a'), RecordingState::kForeign},
+      {"RIFF WAVE", List("RIFF", "WAVE", {Chunk("fmt ", Bytes(16, 0))}), RecordingState::kForeign},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,13 +155,46 @@ TEST_F(AviCheckTest, ReportsAFileItCannotRead) {
   EXPECT_EQ(missing.state, RecordingState::kUnreadable);
   EXPECT_EQ(missing.error, ENOENT);
 
-  // A folder opens but cannot be read.
+  // Anything but a regular file is no recording, told from the descriptor.
   const int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
-  const auto folder = CheckRecording(fd);
+  EXPECT_EQ(recordings::avi::Check(fd).state, RecordingState::kForeign);
   close(fd);
-  EXPECT_EQ(folder.state, RecordingState::kUnreadable);
-  EXPECT_EQ(folder.error, EISDIR);
+}
+
+// A size that claims gigabytes, over a hole or over a file of tiny chunks,
+// costs a few reads: the walk never steps through zeros, and a file no
+// writer of ours could have made is left alone once its chunks outnumber
+// what one ever writes. Each answer comes without reading the claimed size.
+TEST_F(AviCheckTest, HostileSizesCostAFewReads) {
+  const std::string path = dir / "hostile.avi";
+  {
+    // 4 GiB claimed and apparent, a few bytes on disk.
+    Bytes head = WithLe32(Complete(), 4, 0xFFFFFFF0u - 8);
+    head.resize(head.size() - 100);  // the idx1 and the end give way to the hole
+    sample::WriteBytes(path, head);
+    ASSERT_EQ(truncate(path.c_str(), off_t(0xFFFFFFF0u)), 0);
+    std::string reason;
+    const auto result = CheckRecording(path);
+    EXPECT_EQ(result.state, RecordingState::kCut);
+    EXPECT_STREQ(result.reason, "zeros where a chunk should start");
+  }
+  {
+    Bytes tiny = List("RIFF", "AVI ", {});
+    for (int i = 0; i < 70000; ++i) {
+      const Bytes junk = Chunk("JUNK", {});
+      tiny.insert(tiny.end(), junk.begin(), junk.end());
+    }
+    tiny = WithLe32(tiny, 4, uint32_t(tiny.size() - 8));
+    EXPECT_EQ(StateOf(tiny), RecordingState::kForeign);
+  }
+  {
+    // Asked to stop, the check ends at its next step.
+    std::stop_source stop;
+    stop.request_stop();
+    sample::WriteBytes(path, Complete());
+    EXPECT_EQ(CheckRecording(path, stop.get_token()).state, RecordingState::kStopped);
+  }
 }
 
 }  // namespace

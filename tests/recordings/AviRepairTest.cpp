@@ -7,23 +7,24 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "SampleRecording.h"
-#include "platform/media/avi/AviCheck.h"
-#include "platform/media/avi/AviProbe.h"
-#include "platform/media/avi/AviRepair.h"
-#include "platform/os/FileLock.h"
+#include "platform/recordings/AviProbe.h"
+#include "platform/recordings/FileLock.h"
+#include "platform/recordings/Repair.h"
 
 namespace {
 
-using namespace media::avi;
+using namespace recordings;
 using sample::Bytes;
 
 constexpr int kFrames = sample::Recording::kFrames;
@@ -60,12 +61,29 @@ std::vector<Variant> Variants(const sample::Recording& r) {
   sample::SetLe32(unset, l.strh + 8 + 32, 0);      // strh dwLength
   v.push_back({"header sizes unset", unset, RepairCode::kRepaired, kFrames});
 
+  // Cut while the writer was writing its index: every frame and the movi
+  // size are on disk, the RIFF and idx1 sizes are not, and half the index
+  // is. Index entries read like small frame chunks and are no frames.
+  Bytes halfIndex(full.begin(), full.begin() + long(l.idx1 + 8 + 16 * (kFrames / 2)));
+  sample::SetLe32(halfIndex, 4, 0xFFFFFFFF);
+  sample::SetLe32(halfIndex, l.idx1 + 4, 0xFFFFFFFF);
+  v.push_back({"cut while its index was written", halfIndex, RepairCode::kRepaired, kFrames});
+  Bytes badIdx1 = full;
+  sample::SetLe32(badIdx1, l.idx1 + 4, 0x7FFFFFF0);
+  v.push_back({"complete but for the idx1 size", badIdx1, RepairCode::kRepaired, kFrames});
+
+  // The cut in frame 200, its rest and what follows left as zeros by the
+  // file system: frame 200 is not whole however long it looks.
+  Bytes zeros(full.begin(), full.begin() + long(l.frames[200] + 8 + 100));
+  zeros.resize(l.frames[200] + 8 + sample::Le32(full, l.frames[200] + 4) + 4096, 0);
+  v.push_back({"cut in a chunk, then zeros", zeros, RepairCode::kRepaired, 200});
+
   Bytes headersOnly(full.begin(), full.begin() + long(l.movi + 12));
   v.push_back({"cut before its first frame", headersOnly, RepairCode::kNothingToKeep, 0});
   v.push_back({"0 bytes", Bytes{}, RepairCode::kNothingToKeep, 0});
   Bytes junk(70000);
   for (size_t i = 0; i < junk.size(); ++i) junk[i] = uint8_t(i * 7919 >> 3);
-  v.push_back({"junk named .avi", junk, RepairCode::kNotAvi, 0});
+  v.push_back({"junk named .avi", junk, RepairCode::kForeign, 0});
   v.push_back({"complete", full, RepairCode::kComplete, 0});
   return v;
 }
@@ -153,7 +171,7 @@ TEST_F(AviRepairTest, LeavesAFileAloneWhileARecordingHoldsItsLock) {
   const std::string path = dir / "recording.avi";
   sample::WriteBytes(path, sample::Get().killed);
   {
-    os::FileLock recording = os::FileLock::Acquire(path);
+    recordings::FileLock recording = recordings::FileLock::Acquire(path);
     ASSERT_TRUE(recording.Held());
     EXPECT_EQ(RepairRecording(path).code, RepairCode::kBusy);
     EXPECT_EQ(sample::ReadBytes(path), sample::Get().killed);
@@ -223,6 +241,118 @@ TEST(RepairTemporaryName, IsNeverTakenForARecording) {
     EXPECT_FALSE(IsRepairTemporaryName(name, nullptr));
   }
   EXPECT_EQ(RepairTemporaryPath("/r/AVI/2024_01_02/a.avi"), "/r/AVI/2024_01_02/.a.avi.repair");
+}
+
+}  // namespace
+
+namespace {
+
+// A recording past 1 GiB without writing a gigabyte: the first RIFF is the
+// sample's, its movi list grown by a JUNK chunk whose payload is a hole, and
+// the recording goes on in a RIFF AVIX part holding frames of the sample.
+// Complete, it is not touched; cut inside the AVIX part, every whole frame
+// of both parts is kept.
+TEST_F(AviRepairTest, RecordingsPastOneGiBKeepEveryPart) {
+  const sample::Recording& r = sample::Get();
+  const sample::Layout& l = r.layout;
+  const Bytes& full = r.complete;
+  constexpr uint32_t kHole = (1u << 30) + 4096;
+  constexpr int kAvixFrames = 40;
+
+  // The first RIFF up to the end of its movi list, the hole's chunk header.
+  const size_t moviEnd = l.movi + 8 + sample::Le32(full, l.movi + 4);
+  Bytes head(full.begin(), full.begin() + long(moviEnd));
+  const Bytes junk = {'J',
+                      'U',
+                      'N',
+                      'K',
+                      uint8_t(kHole),
+                      uint8_t(kHole >> 8),
+                      uint8_t(kHole >> 16),
+                      uint8_t(kHole >> 24)};
+  head.insert(head.end(), junk.begin(), junk.end());
+  Bytes tail(full.begin() + long(moviEnd), full.end());  // idx1 (offsets unchanged)
+  Bytes avix = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', 'X',
+                'L', 'I', 'S', 'T', 0, 0, 0, 0, 'm', 'o', 'v', 'i'};
+  Bytes frames(full.begin() + long(l.frames[0]), full.begin() + long(l.frames[kAvixFrames]));
+  avix.insert(avix.end(), frames.begin(), frames.end());
+  sample::SetLe32(avix, 4, uint32_t(avix.size() - 8));
+  sample::SetLe32(avix, 16, uint32_t(avix.size() - 20));
+  sample::SetLe32(head, l.movi + 4, sample::Le32(full, l.movi + 4) + 8 + kHole);
+  const uint64_t riffSize = uint64_t(head.size()) + kHole + tail.size() - 8;
+  sample::SetLe32(head, 4, uint32_t(riffSize));
+
+  const std::string path = dir / "20240102030405.avi";
+  auto write = [&](const Bytes& avixPart) {
+    sample::WriteBytes(path, head);
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(std::streamoff(head.size() + kHole));
+    out.write(reinterpret_cast<const char*>(tail.data()), std::streamsize(tail.size()));
+    out.write(reinterpret_cast<const char*>(avixPart.data()), std::streamsize(avixPart.size()));
+  };
+  write(avix);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  ASSERT_GT(st.st_size, off_t(1) << 30);
+  if (st.st_blocks * 512 > (off_t(256) << 20)) GTEST_SKIP() << "no sparse files here";
+
+  EXPECT_EQ(CheckRecording(path).state, RecordingState::kComplete);
+  EXPECT_EQ(RepairRecording(path).code, RepairCode::kComplete);
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_LT(st.st_blocks * 512, off_t(256) << 20) << "left sparse, as it was";
+
+  // Cut in the AVIX part: its sizes unset, the last frame half there.
+  Bytes cut = avix;
+  cut.resize(cut.size() - sample::Le32(full, l.frames[kAvixFrames - 1] + 4) / 2);
+  sample::SetLe32(cut, 4, 0xFFFFFFFF);
+  sample::SetLe32(cut, 16, 0xFFFFFFFF);
+  write(cut);
+  ASSERT_EQ(truncate(path.c_str(), off_t(head.size() + kHole + tail.size() + cut.size())), 0);
+  EXPECT_EQ(CheckRecording(path).state, RecordingState::kCut);
+  const RepairResult result = RepairRecording(path);
+  ASSERT_EQ(result.code, RepairCode::kRepaired) << result.detail;
+  EXPECT_EQ(result.frames, kFrames + kAvixFrames - 1);
+  EXPECT_EQ(CheckRecording(path).state, RecordingState::kComplete);
+  std::vector<long long> codes = sample::FirstCodes(kFrames);
+  const std::vector<long long> again = sample::FirstCodes(kAvixFrames - 1);
+  codes.insert(codes.end(), again.begin(), again.end());
+  EXPECT_EQ(sample::FrameCodes(path), codes);
+}
+
+}  // namespace
+
+namespace {
+
+// A repair run by another user than the recording's cannot give the rebuilt
+// file the cut one's owner: the frames are saved all the same, and the
+// result says so (the scan puts it on the file's log line).
+TEST_F(AviRepairTest, AnOwnerThatCannotBeKeptIsSaid) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to repair as another user";
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string path = dir / "20240102030405.avi";
+  sample::WriteBytes(path, sample::Get().killed);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const RepairResult r = RepairRecording(path);
+    const std::string line = std::string(RepairCodeName(r.code)) + "|" + r.detail;
+    _exit(write(pipeFds[1], line.data(), line.size()) == ssize_t(line.size()) ? 0 : 3);
+  }
+  close(pipeFds[1]);
+  std::string line;
+  char buf[512];
+  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) line.append(buf, size_t(n));
+  close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(line.rfind("repaired|fchown 0:0: ", 0), 0u) << line;
+  EXPECT_EQ(CheckRecording(path).state, RecordingState::kComplete);
 }
 
 }  // namespace

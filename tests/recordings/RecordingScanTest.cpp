@@ -4,21 +4,30 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <string>
 
 #include "SampleRecording.h"
-#include "platform/media/avi/AviCheck.h"
-#include "platform/media/avi/RecordingScan.h"
-#include "platform/os/FileLock.h"
+#include "platform/os/UniqueFd.h"
+#include "platform/recordings/FileLock.h"
+#include "platform/recordings/RecordingScan.h"
+#include "platform/recordings/Repair.h"
 
 namespace {
 
-using namespace media::avi;
+using namespace recordings;
 using sample::Bytes;
 
 class RecordingScanTest : public ::testing::Test {
@@ -67,7 +76,7 @@ TEST_F(RecordingScanTest, RepairsCutRecordingsAndTellsSupportOneLineEach) {
   Put("AVI/2024_01_02/.20240101000000.avi.repair", junk);
   Put("AVI/2024_01_02/.20240102030405.avi.repair", junk);
 
-  os::FileLock recording = os::FileLock::Acquire(day + "/locked.avi");
+  recordings::FileLock recording = recordings::FileLock::Acquire(day + "/locked.avi");
   ASSERT_TRUE(recording.Held());
 
   testing::internal::CaptureStderr();
@@ -133,7 +142,7 @@ TEST_F(RecordingScanTest, KeepsOffTheRecordingBeingWritten) {
   writer.open(path, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('X', 'V', 'I', 'D'), 25.0,
               cv::Size(640, 480), true);
   ASSERT_TRUE(writer.isOpened());
-  os::FileLock lock = os::FileLock::Acquire(path);  // as the recording takes it
+  recordings::FileLock lock = recordings::FileLock::Acquire(path);  // as the recording takes it
   ASSERT_TRUE(lock.Held());
   cv::Mat frame(480, 640, CV_8UC3);
   int written = 0;
@@ -155,6 +164,153 @@ TEST_F(RecordingScanTest, KeepsOffTheRecordingBeingWritten) {
   lock.Release();
   EXPECT_EQ(CheckRecording(path).state, RecordingState::kComplete);
   EXPECT_EQ(sample::FrameCodes(path), sample::FirstCodes(250));
+}
+
+// What a recordings folder may hold that no recorder put there, and what
+// the scan must do with each: never block, never follow a link out of the
+// folder, never touch anything but a cut recording, name what it repaired
+// on one log line each however the file is named.
+TEST_F(RecordingScanTest, HostileEntriesAreLeftAloneWithoutBlocking) {
+  const sample::Recording& r = sample::Get();
+  const std::string outside = Put("elsewhere/2024_01_03/20240103000000.avi", r.killed);
+  Put("elsewhere/file.avi", r.killed);
+
+  struct Entry {
+    const char* name;
+    std::function<bool(const std::string& path)> make;  // false: cannot be made here
+  };
+  const auto link = [](const std::string& target) {
+    return [target](const std::string& path) { return symlink(target.c_str(), path.c_str()) == 0; };
+  };
+  const Entry entries[] = {
+      {"AVI/2024_01_03", link(dir / "elsewhere/2024_01_03")},  // a day folder that is a link
+      {"AVI/2024_01_02/link.avi", link(dir / "elsewhere/file.avi")},
+      {"AVI/2024_01_02/dangling.avi", link(dir / "nowhere.avi")},
+      {"AVI/2024_01_02/fifo.avi",
+       [](const std::string& p) { return mkfifo(p.c_str(), 0644) == 0; }},
+      {"AVI/2024_01_02/null.avi",
+       [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0; }},
+      {"AVI/2024_01_02/folder.avi",
+       [](const std::string& p) { return mkdir(p.c_str(), 0755) == 0; }},
+      {"AVI/2024_01_04",
+       [](const std::string& p) { return sample::WriteBytes(p, sample::Get().killed), true; }},
+  };
+  std::vector<std::string> made;
+  for (const Entry& e : entries) {
+    if (e.make(dir / e.name)) {
+      made.push_back(e.name);
+    } else {
+      std::printf("skipping the entry %s: %s\n", e.name, std::strerror(errno));
+    }
+  }
+  const std::string newline =
+      Put("AVI/2024_01_02/a\nmorvane: repaired FAKE: 1 frames.avi", r.killed);
+
+  std::stop_source never;
+  auto scan = std::async(std::launch::async, [&] {
+    testing::internal::CaptureStderr();
+    const int repaired = RepairInterruptedRecordings(dir.path(), never.get_token());
+    return std::make_pair(repaired, testing::internal::GetCapturedStderr());
+  });
+  ASSERT_EQ(scan.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+      << "the scan blocked";
+  const auto [repaired, lines] = scan.get();
+  EXPECT_EQ(repaired, 1) << lines;
+  EXPECT_EQ(lines, "morvane: repaired " + day + "/a\\nmorvane: repaired FAKE: 1 frames.avi: " +
+                       std::to_string(r.killedFrames) + " frames\n");
+  EXPECT_EQ(CheckRecording(newline).state, RecordingState::kComplete);
+  EXPECT_EQ(sample::ReadBytes(outside), r.killed) << "a file behind a linked day folder";
+  EXPECT_EQ(sample::ReadBytes(dir / "elsewhere/file.avi"), r.killed);
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere/2024_01_03/.20240103000000.avi.repair"));
+  EXPECT_EQ(sample::ReadBytes(dir / "AVI/2024_01_04"), r.killed);
+  EXPECT_GE(made.size(), 5u);
+}
+
+// The same entries put in a recording's place after the scan looked at it:
+// the repair's own open refuses each at once, by its descriptor's type.
+TEST_F(RecordingScanTest, ASwappedInEntryIsRefusedByTheOpenItself) {
+  const os::UniqueFd folder(open(day.c_str(), O_RDONLY | O_DIRECTORY));
+  ASSERT_GE(folder.Get(), 0);
+  ASSERT_EQ(mkfifo((day + "/fifo.avi").c_str(), 0644), 0);
+  ASSERT_EQ(
+      symlink(Put("elsewhere/x.avi", sample::Get().killed).c_str(), (day + "/link.avi").c_str()),
+      0);
+  ASSERT_EQ(mkdir((day + "/dir.avi").c_str(), 0755), 0);
+  for (const char* name : {"fifo.avi", "link.avi", "dir.avi"}) {
+    SCOPED_TRACE(name);
+    auto repair = std::async(std::launch::async,
+                             [&] { return RepairRecordingAt(folder.Get(), name, Avi()).code; });
+    ASSERT_EQ(repair.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(repair.get(), RepairCode::kForeign);
+    EXPECT_EQ(CheckRecording(day + "/" + name).state, RecordingState::kForeign);
+  }
+  EXPECT_EQ(FileLock::Acquire(day + "/fifo.avi").Error(), EINVAL);
+  EXPECT_EQ(FileLock::Acquire(day + "/link.avi").Error(), ELOOP);
+  EXPECT_EQ(sample::ReadBytes(dir / "elsewhere/x.avi"), sample::Get().killed);
+}
+
+// A cut recording followed by a 20 GiB hole is rebuilt without reading the
+// hole, and a stop request ends a repair at its next read in any case.
+TEST_F(RecordingScanTest, HolesAreNotReadAndAStopEndsTheRepair) {
+  const sample::Recording& r = sample::Get();
+  const std::string path = Put("AVI/2024_01_02/20240102030405.avi", r.killed);
+  const std::string copy = Put("AVI/2024_01_02/20240102030406.avi", r.killed);
+  ASSERT_EQ(truncate(path.c_str(), off_t(20) << 30), 0);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  if (st.st_blocks * 512 > (off_t(1) << 30)) GTEST_SKIP() << "no sparse files here";
+
+  std::stop_source stop;
+  stop.request_stop();
+  for (const auto& entry : ScanRecordings(dir.path(), stop.get_token()))
+    EXPECT_NE(entry.result.code, RepairCode::kRepaired);
+  EXPECT_EQ(RepairRecording(copy, stop.get_token()).code, RepairCode::kStopped);
+  EXPECT_EQ(sample::ReadBytes(copy), r.killed);
+
+  const RepairResult result = RepairRecording(path);
+  EXPECT_EQ(result.code, RepairCode::kRepaired) << result.detail;
+  EXPECT_EQ(result.frames, r.killedFrames);
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_LT(st.st_size, off_t(r.killed.size()) + 65536);
+}
+
+TEST(LogText, NamesCannotStartALineOfTheirOwn) {
+  EXPECT_EQ(LogText("a\nb\rc\td\\e\x01\x7f 录像.avi"), "a\\nb\\rc\\td\\\\e\\x01\\x7f 录像.avi");
+}
+
+}  // namespace
+
+namespace {
+
+// A hole in the middle of a cut file (data after it) is read through by the
+// demuxer, zero after zero; the session's end must not wait for that. The
+// stop is asked once the rebuild is under way (its temporary is there).
+TEST_F(RecordingScanTest, AStopEndsARebuildInsideLibavformat) {
+  const sample::Recording& r = sample::Get();
+  const std::string path = Put("AVI/2024_01_02/20240102030405.avi", r.killed);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(std::streamoff(20) << 30);
+    out.write("tail", 4);
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  if (st.st_blocks * 512 > (off_t(1) << 30)) GTEST_SKIP() << "no sparse files here";
+
+  std::stop_source stop;
+  auto repair =
+      std::async(std::launch::async, [&] { return RepairRecording(path, stop.get_token()).code; });
+  const std::string temporary = RepairTemporaryPath(path);
+  while (!std::filesystem::exists(temporary) &&
+         repair.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+  }
+  stop.request_stop();
+  ASSERT_EQ(repair.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "the rebuild did not look at the stop request";
+  EXPECT_EQ(repair.get(), RepairCode::kStopped);
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, (off_t(20) << 30) + 4) << "the cut file is as it was";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/media/avi/QuietLog.h"
+#include "platform/recordings/QuietLog.h"
 
 #include <cstdarg>
 #include <mutex>
@@ -7,7 +7,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-namespace media::avi {
+namespace recordings {
 namespace {
 
 thread_local bool t_quiet = false;
@@ -28,4 +28,4 @@ QuietLog::QuietLog() : m_wasQuiet(t_quiet) {
 
 QuietLog::~QuietLog() { t_quiet = m_wasQuiet; }
 
-}  // namespace media::avi
+}  // namespace recordings

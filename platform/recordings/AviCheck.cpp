@@ -1,22 +1,31 @@
-#include "platform/media/avi/AviCheck.h"
+#include "platform/recordings/AviCheck.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
-namespace media::avi {
+namespace recordings::avi {
 namespace {
 
 constexpr uint32_t kUnsetSize = 0xFFFFFFFF;
+// The writer puts a handful of chunks in the first RIFF (hdrl, INFO, JUNK,
+// movi, idx1) and one RIFF in every GiB that follows; a file with more than
+// this many of either was not written by it.
+constexpr int kMostChunks = 1 << 16;
 
 uint32_t Le32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 bool Is(const unsigned char* p, const char* fourcc) { return std::memcmp(p, fourcc, 4) == 0; }
+
+bool AllZero(const unsigned char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != 0) return false;
+  return true;
+}
 
 // Reads exactly `size` bytes at `offset`; false (errno set) on an error,
 // false with errno 0 when the file ends first.
@@ -38,6 +47,8 @@ bool ReadAt(int fd, int64_t offset, unsigned char* out, size_t size) {
 }
 
 CheckResult Cut(const char* reason) { return {RecordingState::kCut, reason, 0}; }
+CheckResult Foreign() { return {RecordingState::kForeign, "", 0}; }
+CheckResult Stopped() { return {RecordingState::kStopped, "", 0}; }
 
 CheckResult Unreadable(const char* call) {
   // A read that ran out of file is a cut, not an error of the disk.
@@ -51,9 +62,10 @@ int64_t NextChunk(int64_t start, uint32_t size) { return start + 8 + int64_t(siz
 
 }  // namespace
 
-CheckResult CheckRecording(int fd) {
+CheckResult Check(int fd, std::stop_token stop) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return {RecordingState::kUnreadable, "fstat", errno};
+  if (!S_ISREG(st.st_mode)) return Foreign();
   const int64_t fileSize = st.st_size;
   if (fileSize == 0) return {RecordingState::kEmpty, "", 0};
 
@@ -64,10 +76,10 @@ CheckResult CheckRecording(int fd) {
     // Only the start of a header reached the disk: the beginning of one of
     // ours, or something else.
     const size_t n = headBytes < 4 ? headBytes : 4;
-    if (std::memcmp(head, "RIFF", n) != 0) return {RecordingState::kNotAvi, "", 0};
+    if (std::memcmp(head, "RIFF", n) != 0) return Foreign();
     return Cut("ends inside the RIFF header");
   }
-  if (!Is(head, "RIFF") || !Is(head + 8, "AVI ")) return {RecordingState::kNotAvi, "", 0};
+  if (!Is(head, "RIFF") || !Is(head + 8, "AVI ")) return Foreign();
 
   const uint32_t riffSize = Le32(head + 4);
   if (riffSize == 0 || riffSize == kUnsetSize) return Cut("RIFF size unset");
@@ -79,10 +91,14 @@ CheckResult CheckRecording(int fd) {
   bool sawMovi = false, sawIdx1 = false, sawAvih = false;
   uint32_t totalFrames = 0;
   int64_t moviData = 0;
+  int chunks = 0;
   for (int64_t pos = 12; pos + 8 <= riffEnd;) {
+    if (stop.stop_requested()) return Stopped();
+    if (++chunks > kMostChunks) return Foreign();
     unsigned char chunk[12];
     const size_t want = pos + 12 <= riffEnd ? 12 : 8;
     if (!ReadAt(fd, pos, chunk, want)) return Unreadable("pread");
+    if (AllZero(chunk, 8)) return Cut("zeros where a chunk should start");
     const uint32_t size = Le32(chunk + 4);
     if (size == kUnsetSize) return Cut("chunk size unset");
     if (pos + 8 + int64_t(size) > riffEnd) return Cut("chunk past the RIFF end");
@@ -108,7 +124,10 @@ CheckResult CheckRecording(int fd) {
 
   // Past 1 GiB the writer closes the first RIFF (with its idx1) and goes on
   // in "RIFF AVIX" chunks; a cut one has its size unset.
+  int parts = 0;
   for (int64_t pos = NextChunk(0, riffSize); pos < fileSize;) {
+    if (stop.stop_requested()) return Stopped();
+    if (++parts > kMostChunks) return Foreign();
     unsigned char next[12];
     const int64_t left = fileSize - pos;
     if (left < 12) {
@@ -129,28 +148,4 @@ CheckResult CheckRecording(int fd) {
   return {RecordingState::kComplete, "", 0};
 }
 
-CheckResult CheckRecording(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return {RecordingState::kUnreadable, "open", errno};
-  const CheckResult result = CheckRecording(fd);
-  close(fd);
-  return result;
-}
-
-const char* StateName(RecordingState state) {
-  switch (state) {
-    case RecordingState::kComplete:
-      return "complete";
-    case RecordingState::kCut:
-      return "cut";
-    case RecordingState::kEmpty:
-      return "empty";
-    case RecordingState::kNotAvi:
-      return "not an AVI";
-    case RecordingState::kUnreadable:
-      return "unreadable";
-  }
-  return "?";
-}
-
-}  // namespace media::avi
+}  // namespace recordings::avi

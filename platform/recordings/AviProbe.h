@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace media::avi {
+namespace recordings {
 
 struct ProbeResult {
   bool opened = false;
@@ -19,4 +19,4 @@ struct ProbeResult {
 
 ProbeResult ProbeRecording(const std::string& path, bool decode);
 
-}  // namespace media::avi
+}  // namespace recordings

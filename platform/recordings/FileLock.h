@@ -1,16 +1,20 @@
 #pragma once
-// An exclusive advisory lock on one file, held for the object's life.
+// An exclusive advisory lock on one recording, held for the object's life.
 //
 // A running recording holds the lock on its own file; anything that would
 // change recordings (the repair of interrupted ones) takes it first and
 // leaves a file alone whose lock is held elsewhere. flock() locks belong to
 // the open file, not to the process, so two holders in one process exclude
 // each other too, and the kernel drops the lock when its holder dies.
+//
+// Only a regular file is locked, and a symbolic link in the last part of
+// the name is never followed; the open never blocks (a FIFO put in the
+// file's place is opened without waiting for a writer, then refused).
 
 #include <chrono>
 #include <string>
 
-namespace os {
+namespace recordings {
 
 class FileLock {
  public:
@@ -24,9 +28,12 @@ class FileLock {
   // Opens the existing file at `path` (never creates one) and takes its
   // lock, trying again for up to `wait` while another holder has it. On
   // failure Held() is false and Error() is the errno: EWOULDBLOCK when the
-  // lock is held elsewhere, ENOENT when there is no file.
+  // lock is held elsewhere, ENOENT when there is no file, ELOOP for a
+  // symbolic link, EINVAL for anything but a regular file.
   static FileLock Acquire(const std::string& path,
                           std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+  // The same for `name` in the open folder `folder`, without waiting.
+  static FileLock AcquireAt(int folder, const std::string& name);
 
   bool Held() const { return m_fd >= 0; }
   int Error() const { return m_error; }
@@ -38,8 +45,10 @@ class FileLock {
   void Release();
 
  private:
+  static FileLock Lock(int folder, const char* name, std::chrono::milliseconds wait);
+
   int m_fd = -1;
   int m_error = 0;
 };
 
-}  // namespace os
+}  // namespace recordings

@@ -1,15 +1,15 @@
-#include "platform/media/avi/AviProbe.h"
+#include "platform/recordings/AviProbe.h"
 
 #include <memory>
 
-#include "platform/media/avi/QuietLog.h"
+#include "platform/recordings/QuietLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
-namespace media::avi {
+namespace recordings {
 namespace {
 
 struct InputDeleter {
@@ -73,4 +73,4 @@ ProbeResult ProbeRecording(const std::string& path, bool decode) {
   return result;
 }
 
-}  // namespace media::avi
+}  // namespace recordings

@@ -1,5 +1,5 @@
-#include "TempDir.h"
-#include "platform/os/FileLock.h"
+#include "os/TempDir.h"
+#include "platform/recordings/FileLock.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using os::FileLock;
+using recordings::FileLock;
 using std::chrono::milliseconds;
 
 class FileLockTest : public ::testing::Test {

@@ -1,13 +1,14 @@
-#include "platform/os/FileLock.h"
+#include "platform/recordings/FileLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <thread>
 #include <utility>
 
-namespace os {
+namespace recordings {
 
 FileLock::FileLock(FileLock&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_error(std::exchange(other.m_error, 0)) {}
@@ -22,10 +23,27 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 }
 
 FileLock FileLock::Acquire(const std::string& path, std::chrono::milliseconds wait) {
+  return Lock(AT_FDCWD, path.c_str(), wait);
+}
+
+FileLock FileLock::AcquireAt(int folder, const std::string& name) {
+  return Lock(folder, name.c_str(), std::chrono::milliseconds(0));
+}
+
+FileLock FileLock::Lock(int folder, const char* name, std::chrono::milliseconds wait) {
   FileLock lock;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // The type is told by the descriptor, not by the name looked at before:
+  // what is opened is what is locked and read.
+  const int fd = openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     lock.m_error = errno;
+    return lock;
+  }
+  struct stat st {};
+  const int typeError = fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : 0;
+  if (typeError != 0) {
+    close(fd);
+    lock.m_error = typeError;
     return lock;
   }
   // No blocking flock(): a holder that never lets go must not stall the
@@ -55,4 +73,4 @@ void FileLock::Release() {
   }
 }
 
-}  // namespace os
+}  // namespace recordings

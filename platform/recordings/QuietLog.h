@@ -3,7 +3,7 @@
 // cut recording makes the demuxer and decoder complain about the very damage
 // that is being dealt with, and support gets one line per file instead.
 
-namespace media::avi {
+namespace recordings {
 
 // While one exists, FFmpeg messages logged on the creating thread are
 // dropped; those of other threads (the recording's writer) pass as before.
@@ -18,4 +18,4 @@ class QuietLog {
   bool m_wasQuiet;
 };
 
-}  // namespace media::avi
+}  // namespace recordings
