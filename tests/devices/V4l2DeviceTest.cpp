@@ -11,6 +11,7 @@
 #include "FakeV4l2.h"
 #include "FrameSink.h"
 #include "platform/media/v4l2/V4l2Device.h"
+#include "platform/media/v4l2/V4l2Stream.h"
 
 namespace {
 
@@ -384,27 +385,34 @@ TEST_F(V4l2DeviceTest, StopFromTheFirstFrameHandlerBeforeStartReturns) {
   // Frames already waiting when the stream starts reach the handler at once,
   // possibly while Start is still on its way back; Stop from there must end
   // the loop all the same, without deadlock or a thread joining itself.
-  // The window is narrow: many rounds give it a fair chance to open.
-  for (int round = 0; round < 2000; ++round) {
-    auto device = Open();
-    ASSERT_TRUE(device);
-    Push(1, 0);
-    Push(2, 1);
-    std::promise<void> stopped;
-    std::atomic<bool> first{true};
-    ASSERT_EQ(device->Start(
-                  [&](const media::FrameView&) {
-                    if (first.exchange(false)) {
-                      device->Stop();
-                      stopped.set_value();
-                    }
-                  },
-                  m_sink.OnEnd()),
-              0);
-    ASSERT_EQ(stopped.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    device->Stop();
-    EXPECT_FALSE(m_fake->Streaming(kPath)) << "round " << round;
-  }
+  // The hook holds Start in that window until the handler has stopped.
+  auto device = Open();
+  ASSERT_TRUE(device);
+  Push(1, 0);
+  Push(2, 1);
+  std::promise<void> stopped;
+  std::shared_future<void> stoppedDone = stopped.get_future().share();
+  std::atomic<bool> first{true};
+  std::atomic<bool> heldInStart{false};
+  media::V4l2Stream::SetStartedHookForTesting([&] {
+    heldInStart = true;
+    stoppedDone.wait_for(std::chrono::seconds(10));
+  });
+  const int started = device->Start(
+      [&](const media::FrameView&) {
+        if (first.exchange(false)) {
+          device->Stop();
+          stopped.set_value();
+        }
+      },
+      m_sink.OnEnd());
+  media::V4l2Stream::SetStartedHookForTesting({});
+  ASSERT_EQ(started, 0);
+  EXPECT_TRUE(heldInStart);
+  ASSERT_EQ(stoppedDone.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+      << "the handler's Stop came while Start had not returned";
+  device->Stop();
+  EXPECT_FALSE(m_fake->Streaming(kPath));
 }
 
 }  // namespace

@@ -28,6 +28,15 @@ V4l2Stream::V4l2Stream(const void* owner, const DeviceFd& device, uint32_t frame
       m_onFrame(std::move(onFrame)),
       m_onEnd(std::move(onEnd)) {}
 
+namespace {
+
+std::function<void()>& StartedHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
 int V4l2Stream::Start(const void* owner, const DeviceFd& device, uint32_t frameBytes,
                       CaptureDevice::FrameHandler onFrame, CaptureDevice::EndHandler onEnd,
                       std::unique_ptr<V4l2Stream>& out) {
@@ -52,8 +61,13 @@ int V4l2Stream::Start(const void* owner, const DeviceFd& device, uint32_t frameB
   } catch (const std::system_error& e) {
     return e.code().value() ? e.code().value() : EAGAIN;
   }
+  if (const std::function<void()>& hook = StartedHook()) hook();
   out = std::move(stream);
   return 0;
+}
+
+void V4l2Stream::SetStartedHookForTesting(std::function<void()> hook) {
+  StartedHook() = std::move(hook);
 }
 
 void V4l2Stream::Stop() {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -46,6 +47,10 @@ class V4l2Stream {
   // True once the stream ended by itself (the device went away).
   bool Ended() const { return m_ended; }
   StreamStats Stats() const;
+
+  // Tests: runs `hook` in Start once the streaming thread runs and before
+  // Start returns, the window in which a handler may already call Stop.
+  static void SetStartedHookForTesting(std::function<void()> hook);
 
  private:
   V4l2Stream(const void* owner, const DeviceFd& device, uint32_t frameBytes,
