@@ -48,6 +48,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "bench/AllocationCount.h"
+#include "bench/BenchDlg.h"
 #include "bench/BenchTimes.h"
 #include "bench/BenchWindow.h"
 #include "platform/media/CameraThreadStats.h"
@@ -56,12 +57,15 @@
 #include "platform/media/virtual/FrameEncoder.h"
 #include "platform/media/virtual/TestPattern.h"
 #include "platform/os/ProgramPath.h"
+#include "platform/os/SteadyClock.h"
 #include "platform/ui/WinApp.h"
 #include "recorder/MorvaneDlg.h"
 
 namespace {
 
 using bench::AllocationCounts;
+using bench::BenchDlg;
+using bench::WhenShown;
 using bench::Clock;
 using bench::Mean;
 using bench::Ms;
@@ -277,28 +281,6 @@ Floors MeasureFloors(const DeviceFrames& in, cv::Size canvas, const std::string&
   return floors;
 }
 
-// The recorder window with the steps of its tick opened up.
-class BenchDlg : public CMorvaneDlg {
- public:
-  using CMorvaneDlg::FullSizeFrame;
-  using CMorvaneDlg::m_bFrameShown;
-  using CMorvaneDlg::m_bIndicatorDrawn;
-  using CMorvaneDlg::m_bRecording;
-  using CMorvaneDlg::m_nFrameRate;
-  using CMorvaneDlg::m_nFramesWritten;
-  using CMorvaneDlg::m_nMinutes;
-  using CMorvaneDlg::m_nTickInSecond;
-  using CMorvaneDlg::m_pDisplayFrame;
-  using CMorvaneDlg::m_preview;
-  using CMorvaneDlg::m_pSource;
-  using CMorvaneDlg::OnStartRecording;
-  using CMorvaneDlg::OnStopRecording;
-  using CMorvaneDlg::OnTimer;
-  using CMorvaneDlg::RecordFrame;
-  using CMorvaneDlg::SetButtonState;
-  using CMorvaneDlg::WindowState;
-};
-
 // Runs the event loop for `duration`, as the program's loop runs between ticks.
 void RunEventLoopFor(Clock::duration duration) {
   QEventLoop loop;
@@ -350,20 +332,6 @@ struct WindowFigures {
   int cpuFramesPreview = 0;
 };
 
-bool OpenCamera(BenchDlg& dlg) {
-  const std::vector<std::string> names = dlg.m_pSource->ListDevices();
-  const auto found = std::find(names.begin(), names.end(), "bench");
-  if (found == names.end() || !dlg.m_pSource->OpenDevice(int(found - names.begin()))) {
-    std::fprintf(stderr, "cannot open the virtual camera\n");
-    return false;
-  }
-  dlg.m_nMinutes = 0;
-  dlg.m_nFrameRate = 25;
-  dlg.m_nTickInSecond = 0;
-  dlg.SetButtonState(BenchDlg::WindowState::CameraOpen);
-  return true;
-}
-
 // Waits for the camera's first frame, so later grabs find one held.
 bool FirstFrame(BenchDlg& dlg) {
   for (int i = 0; i < 100; ++i) {
@@ -384,6 +352,7 @@ bool TimeStages(BenchDlg& dlg, int frames, WindowFigures& figures) {
     RunEventLoopFor(kCameraPeriod + std::chrono::milliseconds(2));
     cv::Mat* frame = nullptr;
     const Measured grab = Measure([&] {
+      dlg.m_tickTime = os::SteadyNow();  // as the tick reads the pace clock
       frame = camera->GrabFrame();
       if (frame != nullptr && camera->LastGrabWasNew()) {
         cv::Mat& image = dlg.FullSizeFrame(*frame);
@@ -451,7 +420,7 @@ void MeasureCpu(BenchDlg& dlg, int seconds, WindowFigures& figures) {
 }
 
 void RunInWindow(BenchDlg& dlg, const Options& options, WindowFigures& figures) {
-  if (OpenCamera(dlg) && FirstFrame(dlg)) {
+  if (!dlg.OpenCamera(-1, "bench").empty() && FirstFrame(dlg)) {
     CRect client;
     dlg.m_preview.GetClientRect(&client);
     figures.canvas = cv::Size(client.Width(), client.Height());
@@ -462,16 +431,6 @@ void RunInWindow(BenchDlg& dlg, const Options& options, WindowFigures& figures) 
     if (figures.ok) MeasureCpu(dlg, options.seconds, figures);
   }
   dlg.EndDialog(IDCANCEL);
-}
-
-void WhenShown(CDialog& dlg, std::function<void()> step) {
-  QTimer::singleShot(1, [&dlg, step = std::move(step)] {
-    if (dlg.GetSafeHwnd() != nullptr && dlg.GetSafeHwnd()->isVisible()) {
-      step();
-    } else {
-      WhenShown(dlg, step);
-    }
-  });
 }
 
 void Row(const char* name, const Stage& stage, double floor) {

@@ -25,6 +25,7 @@
 
 #include <opencv2/videoio.hpp>
 
+#include "bench/BenchDlg.h"
 #include "bench/BenchTimes.h"
 #include "bench/BenchWindow.h"
 #include "bench/PostedEvents.h"
@@ -39,21 +40,6 @@ namespace {
 using bench::Clock;
 using bench::Ms;
 using bench::Percentile;
-
-class PaceDlg : public CMorvaneDlg {
- public:
-  using CMorvaneDlg::m_bRecording;
-  using CMorvaneDlg::m_nFrameRate;
-  using CMorvaneDlg::m_nFramesWritten;
-  using CMorvaneDlg::m_nMinutes;
-  using CMorvaneDlg::m_nTickInSecond;
-  using CMorvaneDlg::m_pRecording;
-  using CMorvaneDlg::m_pSource;
-  using CMorvaneDlg::OnStartRecording;
-  using CMorvaneDlg::OnStopRecording;
-  using CMorvaneDlg::SetButtonState;
-  using CMorvaneDlg::WindowState;
-};
 
 // Programs that keep the disk busy until this goes.
 class DiskLoad {
@@ -121,7 +107,7 @@ int main(int argc, char** argv) {
   DiskLoad load(loaders, mib, scratch.Path());
   if (loaders > 0) std::printf("disk load: %d programs rewriting %d MiB with fsync\n", loaders, mib);
 
-  PaceDlg dlg;
+  bench::BenchDlg dlg;
   bench::Responder responder;
   bench::EventPoster poster(responder);
   Clock::time_point started{}, stopped{};
@@ -129,16 +115,10 @@ int main(int argc, char** argv) {
   int written = 0;
   // Some seconds for the load to fill the disk's queue first.
   QTimer::singleShot(loaders > 0 ? 5000 : 100, [&] {
-    const std::vector<std::string> names = dlg.m_pSource->ListDevices();
-    if (names.empty() || !dlg.m_pSource->OpenDevice(0)) {
-      std::fprintf(stderr, "cannot open the virtual camera\n");
+    if (dlg.OpenCamera(0).empty()) {
       dlg.EndDialog(IDCANCEL);
       return;
     }
-    dlg.m_nMinutes = 0;
-    dlg.m_nFrameRate = 25;
-    dlg.m_nTickInSecond = 0;
-    dlg.SetButtonState(PaceDlg::WindowState::CameraOpen);
     dlg.SetTimer(0, 40, nullptr);
     // A second of preview, so the first tick of the recording has a frame.
     QTimer::singleShot(1000, [&] {

@@ -47,6 +47,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "bench/BenchDlg.h"
 #include "bench/BenchTimes.h"
 #include "bench/BenchWindow.h"
 #include "platform/media/virtual/TestPattern.h"
@@ -61,7 +62,9 @@ extern char** environ;
 
 namespace {
 
+using bench::BenchDlg;
 using bench::Clock;
+using bench::WhenShown;
 using bench::Mean;
 using bench::Ms;
 using bench::Percentile;
@@ -163,24 +166,6 @@ void RunEventLoopUntil(Clock::time_point deadline) {
   loop.exec();
 }
 
-// The recorder window with the handlers and state the benchmark drives.
-class BenchDlg : public CMorvaneDlg {
- public:
-  using CMorvaneDlg::m_bRecording;
-  using CMorvaneDlg::m_nFrameRate;
-  using CMorvaneDlg::m_nFramesWritten;
-  using CMorvaneDlg::m_nMinutes;
-  using CMorvaneDlg::m_nTickInSecond;
-  using CMorvaneDlg::m_pRecording;
-  using CMorvaneDlg::m_preview;
-  using CMorvaneDlg::m_pSource;
-  using CMorvaneDlg::OnStartRecording;
-  using CMorvaneDlg::OnStopRecording;
-  using CMorvaneDlg::OnTimer;
-  using CMorvaneDlg::SetButtonState;
-  using CMorvaneDlg::WindowState;
-};
-
 struct PumpResult {
   bool ok = false;
   std::string camera;
@@ -200,22 +185,9 @@ struct PumpResult {
 // Opens the camera as the camera command does, minus its dialog: frame
 // rate 25, no length limit, and no timer, since the benchmark ticks itself.
 bool OpenCamera(BenchDlg& dlg, int device, PumpResult& result) {
-  const std::vector<std::string> names = dlg.m_pSource->ListDevices();
-  if (device < 0) {
-    const auto found = std::find(names.begin(), names.end(), kCameraName);
-    device = found == names.end() ? -1 : int(found - names.begin());
-  }
-  if (device < 0 || device >= int(names.size()) || !dlg.m_pSource->OpenDevice(device)) {
-    std::fprintf(stderr, "cannot open device %d of %zu\n", device, names.size());
-    return false;
-  }
-  result.camera = std::to_string(device) + ": " + names[size_t(device)];
-  result.virtualCamera = names[size_t(device)] == kCameraName;
-  dlg.m_nMinutes = 0;
-  dlg.m_nFrameRate = 25;
-  dlg.m_nTickInSecond = 0;
-  dlg.SetButtonState(BenchDlg::WindowState::CameraOpen);
-  return true;
+  result.camera = dlg.OpenCamera(device, kCameraName);
+  result.virtualCamera = result.camera.ends_with(std::string(": ") + kCameraName);
+  return !result.camera.empty();
 }
 
 // Ticks until `frames` frames were written. Between two ticks the event loop
@@ -278,17 +250,6 @@ void RunInWindow(BenchApplication& application, BenchDlg& dlg, const Options& op
     }
   }
   dlg.EndDialog(IDCANCEL);
-}
-
-// Calls `step` from the event loop once the dialog's window is shown.
-void WhenShown(CDialog& dlg, std::function<void()> step) {
-  QTimer::singleShot(1, [&dlg, step = std::move(step)] {
-    if (dlg.GetSafeHwnd() != nullptr && dlg.GetSafeHwnd()->isVisible()) {
-      step();
-    } else {
-      WhenShown(dlg, step);
-    }
-  });
 }
 
 PumpResult RunPump(BenchApplication& application, const Options& options) {

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchDlg.h"
 #include "bench/BenchTimes.h"
 #include "bench/BenchWindow.h"
 #include "bench/PostedEvents.h"
@@ -47,19 +48,8 @@ constexpr int kFramesBeforeStall = 50;
 // Seconds of recording before the stall's start is looked for, and after its end.
 constexpr double kAfterStallSeconds = 2.0;
 
-class StallDlg : public CMorvaneDlg {
+class StallDlg : public bench::BenchDlg {
  public:
-  using CMorvaneDlg::m_bRecording;
-  using CMorvaneDlg::m_nFrameRate;
-  using CMorvaneDlg::m_nFramesWritten;
-  using CMorvaneDlg::m_nMinutes;
-  using CMorvaneDlg::m_nTickInSecond;
-  using CMorvaneDlg::m_pSource;
-  using CMorvaneDlg::OnStartRecording;
-  using CMorvaneDlg::OnStopRecording;
-  using CMorvaneDlg::SetButtonState;
-  using CMorvaneDlg::WindowState;
-
   struct Tick {
     Clock::time_point start;
     double ms;
@@ -124,16 +114,10 @@ int main(int argc, char** argv) {
   const double runSeconds = kFramesBeforeStall / 25.0 + stallMs / 1000.0 + kAfterStallSeconds;
 
   QTimer::singleShot(100, [&] {
-    const std::vector<std::string> names = dlg.m_pSource->ListDevices();
-    if (names.empty() || !dlg.m_pSource->OpenDevice(0)) {
-      std::fprintf(stderr, "cannot open the virtual camera\n");
+    if (dlg.OpenCamera(0).empty()) {
       dlg.EndDialog(IDCANCEL);
       return;
     }
-    dlg.m_nMinutes = 0;
-    dlg.m_nFrameRate = 25;
-    dlg.m_nTickInSecond = 0;
-    dlg.SetButtonState(StallDlg::WindowState::CameraOpen);
     dlg.OnStartRecording();
     dlg.SetTimer(0, 40, nullptr);
     poster.Start();
