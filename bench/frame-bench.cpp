@@ -245,7 +245,9 @@ Floors MeasureFloors(const DeviceFrames& in, cv::Size canvas, const std::string&
   });
 
   cv::Mat scaled(canvas, CV_8UC3);
-  const int threads = cv::getNumThreads();
+  // OpenCV's own pool (its default size), then this thread alone, as the
+  // preview runs it.
+  cv::setNumThreads(-1);
   floors.resizeThreaded = FloorMs(kFloorRounds, [&](int i) {
     cv::resize(in.pictures[size_t(i)], scaled, canvas, 0, 0, cv::INTER_LINEAR);
   });
@@ -253,7 +255,6 @@ Floors MeasureFloors(const DeviceFrames& in, cv::Size canvas, const std::string&
   floors.resizeSingle = FloorMs(kFloorRounds, [&](int i) {
     cv::resize(in.pictures[size_t(i)], scaled, canvas, 0, 0, cv::INTER_LINEAR);
   });
-  cv::setNumThreads(threads);
   floors.resize = std::min(floors.resizeThreaded, floors.resizeSingle);
 
   QImage argb(canvas.width, canvas.height, QImage::Format_RGB32);
