@@ -31,6 +31,7 @@
 #include <turbojpeg.h>
 #include <unistd.h>
 
+#include <libyuv.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,7 +39,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <libyuv.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,11 +65,11 @@ namespace {
 
 using bench::AllocationCounts;
 using bench::BenchDlg;
-using bench::WhenShown;
 using bench::Clock;
 using bench::Mean;
 using bench::Ms;
 using bench::Percentile;
+using bench::WhenShown;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -182,25 +182,29 @@ DeviceFrames MakeFrames(const std::string& name) {
 }
 
 struct Floors {
-  double convert = 0;   // one conversion into a bottom-up sample
-  double copy = 0;      // one copy of a sample
-  double flip = 0;      // one vertical flip in place
-  double write = 0;     // the video writer's write
-  double resize = 0;    // the preview's scaling, the faster of threaded and not
+  double convert = 0;  // one conversion into a bottom-up sample
+  double copy = 0;     // one copy of a sample
+  double flip = 0;     // one vertical flip in place
+  double write = 0;    // the video writer's write
+  double resize = 0;   // the preview's scaling, the faster of threaded and not
   double resizeThreaded = 0;
   double resizeSingle = 0;
-  double to32 = 0;      // 24-bit canvas to the display's 32-bit pixels
-  double present = 0;   // a 32-bit picture painted into another
-  double converter = 0; // the project's converter on the same frames
-  double writeAllocations = 0;    // the writer's, a frame
+  double to32 = 0;              // 24-bit canvas to the display's 32-bit pixels
+  double present = 0;           // a 32-bit picture painted into another
+  double converter = 0;         // the project's converter on the same frames
+  double writeAllocations = 0;  // the writer's, a frame
   double writePixelBuffers = 0;
 };
 
 Floors MeasureFloors(const DeviceFrames& in, cv::Size canvas, const std::string& folder) {
   Floors floors;
-  const media::VideoFormat format{in.fourcc, kWidth, kHeight,
+  const media::VideoFormat format{in.fourcc,
+                                  kWidth,
+                                  kHeight,
                                   in.fourcc == media::kPixYUYV ? uint32_t(kWidth * 2) : 0,
-                                  uint32_t(in.frames[0].size()), 1, kCameraFps};
+                                  uint32_t(in.frames[0].size()),
+                                  1,
+                                  kCameraFps};
   const size_t stride = media::Rgb24Stride(kWidth);
   std::vector<uint8_t> sample(media::Rgb24SampleBytes(kWidth, kHeight));
   std::vector<uint8_t> copy(sample.size());
@@ -322,7 +326,7 @@ struct WindowFigures {
   bool ok = false;
   cv::Size canvas;
   Stage grab, record, scale, draw, present;
-  Stage tick;                  // the whole tick, as OnTimer runs it
+  Stage tick;                        // the whole tick, as OnTimer runs it
   long long cameraPixelBuffers = 0;  // allocated off the window's thread
   int cameraFrames = 0;
   media::CameraThreadCounters camera;  // as the camera thread counted them
@@ -459,16 +463,19 @@ void Report(const std::string& format, const DeviceFrames& frames, const Floors&
               f.converter, f.convert > 0 ? f.converter / f.convert : 0);
   const media::CameraThreadCounters& c = w.camera;
   if (c.framesConverted > 0 && c.framesDelivered > 0) {
-    std::printf("  live, as the camera thread counted %llu frames: conversion %.3f ms, "
-                "dequeue to held sample %.3f ms (means), %llu failed, %llu without a free buffer\n",
-                (unsigned long long)c.framesConverted, double(c.convertNs) / 1e6 / double(c.framesConverted),
-                double(c.deliverNs) / 1e6 / double(c.framesDelivered),
-                (unsigned long long)c.conversionsFailed, (unsigned long long)c.noFreeBuffer);
+    std::printf(
+        "  live, as the camera thread counted %llu frames: conversion %.3f ms, "
+        "dequeue to held sample %.3f ms (means), %llu failed, %llu without a free buffer\n",
+        (unsigned long long)c.framesConverted,
+        double(c.convertNs) / 1e6 / double(c.framesConverted),
+        double(c.deliverNs) / 1e6 / double(c.framesDelivered),
+        (unsigned long long)c.conversionsFailed, (unsigned long long)c.noFreeBuffer);
   }
   const double offWindow = w.cameraFrames ? double(w.cameraPixelBuffers) / w.cameraFrames : 0;
-  std::printf("  pixel buffers allocated off the window's thread: %.2f a frame, of which the "
-              "video writer's own: %.2f; the camera thread's: %.2f\n",
-              offWindow, f.writePixelBuffers, std::max(0.0, offWindow - f.writePixelBuffers));
+  std::printf(
+      "  pixel buffers allocated off the window's thread: %.2f a frame, of which the "
+      "video writer's own: %.2f; the camera thread's: %.2f\n",
+      offWindow, f.writePixelBuffers, std::max(0.0, offWindow - f.writePixelBuffers));
   std::printf("  the virtual camera's own making of a frame (not the recorder's): %.3f ms\n",
               frames.productionMs);
   std::printf("\nwindow thread (%d frames of a recording):\n\n", w.grab.frames);
@@ -488,14 +495,15 @@ void Report(const std::string& format, const DeviceFrames& frames, const Floors&
       w.tick.PerFrame(w.tick.allocations) - w.record.PerFrame(w.record.allocations);
   std::printf("\ntick floor (copy + flip + queue copy + resize + 24 to 32 bits): %.3f ms\n",
               tickFloor);
-  std::printf("writer's thread: the video writer's write, %.3f ms and %.1f allocations a frame "
-              "(the bare call)\n",
-              f.write, f.writeAllocations);
+  std::printf(
+      "writer's thread: the video writer's write, %.3f ms and %.1f allocations a frame "
+      "(the bare call)\n",
+      f.write, f.writeAllocations);
   std::printf("tick median / floor: %.2fx\n", tickFloor > 0 ? w.tick.Median() / tickFloor : 0);
-  std::printf("allocations a tick: %.1f, of which the recording step's: %.1f, "
-              "outside it: %.1f\n",
-              w.tick.PerFrame(w.tick.allocations), w.record.PerFrame(w.record.allocations),
-              outsideWriter);
+  std::printf(
+      "allocations a tick: %.1f, of which the recording step's: %.1f, "
+      "outside it: %.1f\n",
+      w.tick.PerFrame(w.tick.allocations), w.record.PerFrame(w.record.allocations), outsideWriter);
   std::printf("\nwhole program, processor seconds a minute (window's own timer, %s):\n",
               "virtual camera at 25 frames/s");
   const double production = frames.productionMs * kCameraFps * 60 / 1000;

@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
   bench::UseProgramResourcesAndPrintBoxes();
 
   DiskLoad load(loaders, mib, scratch.Path());
-  if (loaders > 0) std::printf("disk load: %d programs rewriting %d MiB with fsync\n", loaders, mib);
+  if (loaders > 0)
+    std::printf("disk load: %d programs rewriting %d MiB with fsync\n", loaders, mib);
 
   bench::BenchDlg dlg;
   bench::Responder responder;
@@ -156,9 +157,9 @@ int main(int argc, char** argv) {
               (video - clock) * 100 / clock);
   std::printf("frames in the file: %.0f\n",
               reader.isOpened() ? reader.get(cv::CAP_PROP_FRAME_COUNT) : -1.0);
-  std::printf("input's wait for the window: median %.2f ms, 99th percentile %.2f ms, "
-              "maximum %.2f ms (%zu events)\n",
-              Percentile(waits, 0.5), Percentile(waits, 0.99), Percentile(waits, 1.0),
-              waits.size());
+  std::printf(
+      "input's wait for the window: median %.2f ms, 99th percentile %.2f ms, "
+      "maximum %.2f ms (%zu events)\n",
+      Percentile(waits, 0.5), Percentile(waits, 0.99), Percentile(waits, 1.0), waits.size());
   return 0;
 }

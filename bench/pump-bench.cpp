@@ -64,10 +64,10 @@ namespace {
 
 using bench::BenchDlg;
 using bench::Clock;
-using bench::WhenShown;
 using bench::Mean;
 using bench::Ms;
 using bench::Percentile;
+using bench::WhenShown;
 
 // The virtual camera's rate: the fastest its configuration allows.
 constexpr int kCameraFps = 120;

@@ -96,7 +96,8 @@ void CMorvaneDlg::WriteOwedFrames() {
   if (!m_bRecording || m_nFramesWritten == 0 || m_nFrameRate <= 0) {
     return;
   }
-  const std::chrono::nanoseconds period = std::chrono::nanoseconds(std::chrono::seconds(1)) / m_nFrameRate;
+  const std::chrono::nanoseconds period =
+      std::chrono::nanoseconds(std::chrono::seconds(1)) / m_nFrameRate;
   // The frames due by this tick, one a period from the first frame's tick.
   const long long due = (m_tickTime - m_firstFrameTime) / period + 1;
   // A few ticks late or lost are the machine's jitter and cost the file

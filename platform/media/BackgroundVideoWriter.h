@@ -52,7 +52,7 @@ class BackgroundVideoWriter final : public cv::VideoWriter {
   mutable std::mutex m_mutex;  // guards everything below
   std::condition_variable m_filled;
   std::condition_variable m_freed;
-  size_t m_head = 0;   // the oldest queued frame
+  size_t m_head = 0;  // the oldest queued frame
   size_t m_queued = 0;
   bool m_finishing = false;
   bool m_open = false;

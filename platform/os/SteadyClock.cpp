@@ -17,9 +17,7 @@ SteadyTime SteadyNow() {
   return clock ? clock() : std::chrono::steady_clock::now();
 }
 
-void SetSteadyClockForTesting(std::function<SteadyTime()> clock) {
-  TestClock() = std::move(clock);
-}
+void SetSteadyClockForTesting(std::function<SteadyTime()> clock) { TestClock() = std::move(clock); }
 
 void ClearSteadyClockForTesting() { TestClock() = nullptr; }
 

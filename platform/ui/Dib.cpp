@@ -1,7 +1,7 @@
 // Device-independent pixel blocks into a device context.
+#include <libyuv/convert_argb.h>
 #include <QPainter>
 #include <cstdlib>
-#include <libyuv/convert_argb.h>
 
 #include "platform/ui/Gdi.h"
 #include "platform/ui/GdiHandles.h"

@@ -9,9 +9,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "RecorderTestSupport.h"
+#include "platform/media/virtual/TestPattern.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Dialog.h"
-#include "platform/media/virtual/TestPattern.h"
 #include "preview/PictureBox.h"
 #include "ui/UiTestSupport.h"
 

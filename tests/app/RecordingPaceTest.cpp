@@ -51,21 +51,21 @@ TEST_P(RecordingPaceTest, LateTicksWriteWhatTheClockOwes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ticks, RecordingPaceTest,
-    ::testing::Values(
-        LateTicks{"OnTime", {40ms, 40ms, 40ms}, Numbers(1, 4)},
-        // 115 ms and 120 ms: late, then early, by less than a period.
-        LateTicks{"Jitter", {40ms, 75ms, 5ms, 40ms}, Numbers(1, 5)},
-        // Ticks lost one at a time leave the recording up to five frames
-        // behind the clock, and repeat nothing.
-        LateTicks{"FiveLost", {40ms, 80ms, 80ms, 80ms, 80ms, 80ms, 40ms}, Numbers(1, 8)},
-        // Six lost in a row: 280 ms owe seven frames, the tick writes its
-        // own and one more.
-        LateTicks{"SixInARow", {40ms, 280ms, 40ms}, Concat({Numbers(1, 3), {3, 4}})},
-        // A write blocked for a second: frame 2's tick comes 1 s after
-        // frame 1's and owes 25 frames; five frames of lag stay.
-        LateTicks{"BlockedForASecond",
-                  {1000ms, 40ms},
-                  Concat({{1}, std::vector<long long>(20, 2), {3}})}),
+    ::testing::Values(LateTicks{"OnTime", {40ms, 40ms, 40ms}, Numbers(1, 4)},
+                      // 115 ms and 120 ms: late, then early, by less than a period.
+                      LateTicks{"Jitter", {40ms, 75ms, 5ms, 40ms}, Numbers(1, 5)},
+                      // Ticks lost one at a time leave the recording up to five frames
+                      // behind the clock, and repeat nothing.
+                      LateTicks{
+                          "FiveLost", {40ms, 80ms, 80ms, 80ms, 80ms, 80ms, 40ms}, Numbers(1, 8)},
+                      // Six lost in a row: 280 ms owe seven frames, the tick writes its
+                      // own and one more.
+                      LateTicks{"SixInARow", {40ms, 280ms, 40ms}, Concat({Numbers(1, 3), {3, 4}})},
+                      // A write blocked for a second: frame 2's tick comes 1 s after
+                      // frame 1's and owes 25 frames; five frames of lag stay.
+                      LateTicks{"BlockedForASecond",
+                                {1000ms, 40ms},
+                                Concat({{1}, std::vector<long long>(20, 2), {3}})}),
     [](const ::testing::TestParamInfo<LateTicks>& info) { return info.param.name; });
 
 TEST_F(RecorderTest, AMinuteWithLostTicksHolds1500FramesAndEndsWithTheMinute) {

@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 
 #include "FakeV4l2.h"
+#include "media/GraphFixture.h"
 #include "platform/media/PixelConvert.h"
 #include "platform/media/PixelFormats.h"
 #include "platform/media/dshow.h"
@@ -25,94 +26,8 @@ using namespace media;
 
 constexpr char kPath[] = "/dev/video0";
 
-CComPtr<IPin> FirstPin(IBaseFilter* filter, PIN_DIRECTION wanted) {
-  CComPtr<IEnumPins> pins;
-  filter->EnumPins(&pins);
-  CComPtr<IPin> pin;
-  while (pins->Next(1, &pin, nullptr) == S_OK) {
-    PIN_DIRECTION dir;
-    pin->QueryDirection(&dir);
-    if (dir == wanted) return pin;
-  }
-  return nullptr;
-}
-
 // Capture filter over an opened device -> grabber taking RGB24 -> null renderer.
-struct CameraGraph {
-  explicit CameraGraph(std::unique_ptr<V4l2Device> device) {
-    CoInitialize(nullptr);
-    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                     reinterpret_cast<void**>(&graph));
-    graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
-    graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events));
-    CoCreateInstance(CLSID_VideoCaptureFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                     reinterpret_cast<void**>(&source));
-    CComPtr<ICaptureDeviceFilter> attach;
-    source->QueryInterface(IID_ICaptureDeviceFilter, reinterpret_cast<void**>(&attach));
-    EXPECT_EQ(attach->AttachDevice(std::move(device)), S_OK);
-    CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                     reinterpret_cast<void**>(&grabberFilter));
-    grabberFilter->QueryInterface(IID_ISampleGrabber, reinterpret_cast<void**>(&grabber));
-    CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                     reinterpret_cast<void**>(&sink));
-    AM_MEDIA_TYPE rgb{};
-    rgb.majortype = MEDIATYPE_Video;
-    rgb.subtype = MEDIASUBTYPE_RGB24;
-    rgb.formattype = FORMAT_VideoInfo;
-    grabber->SetMediaType(&rgb);
-    grabber->SetBufferSamples(true);
-    grabber->SetOneShot(true);
-    graph->AddFilter(source, L"Capture Filter");
-    graph->AddFilter(grabberFilter, L"Grabber");
-    graph->AddFilter(sink, L"NullRenderer");
-    FirstPin(source, PINDIR_OUTPUT)
-        ->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config));
-  }
-  ~CameraGraph() {
-    if (control) control->Stop();
-    CoUninitialize();
-  }
-
-  HRESULT ConnectAll() {
-    const HRESULT hr =
-        graph->Connect(FirstPin(source, PINDIR_OUTPUT), FirstPin(grabberFilter, PINDIR_INPUT));
-    if (FAILED(hr)) return hr;
-    return graph->Connect(FirstPin(grabberFilter, PINDIR_OUTPUT), FirstPin(sink, PINDIR_INPUT));
-  }
-
-  // Asks for `width` x `height` in the device's current type, as the
-  // camera's open does.
-  HRESULT RequestSize(int width, int height) {
-    AM_MEDIA_TYPE* type = nullptr;
-    if (HRESULT hr = config->GetFormat(&type); FAILED(hr)) return hr;
-    auto* info = reinterpret_cast<VIDEOINFOHEADER*>(type->pbFormat);
-    info->bmiHeader.biWidth = width;
-    info->bmiHeader.biHeight = height;
-    const HRESULT hr = config->SetFormat(type);
-    DeleteMediaType(type);
-    return hr;
-  }
-
-  // The newest sample after the next one-shot run completes; empty on a timeout.
-  std::vector<uint8_t> NextSample() {
-    long code = 0;
-    if (control->Run() != S_OK || events->WaitForCompletion(5000, &code) != S_OK ||
-        code != EC_COMPLETE)
-      return {};
-    long bytes = 0;
-    grabber->GetCurrentBuffer(&bytes, nullptr);
-    std::vector<uint8_t> sample(static_cast<size_t>(bytes));
-    if (bytes > 0) grabber->GetCurrentBuffer(&bytes, sample.data());
-    return sample;
-  }
-
-  CComPtr<IGraphBuilder> graph;
-  CComPtr<IMediaControl> control;
-  CComPtr<IMediaEvent> events;
-  CComPtr<IBaseFilter> source, grabberFilter, sink;
-  CComPtr<ISampleGrabber> grabber;
-  CComPtr<IAMStreamConfig> config;
-};
+using CameraGraph = graphtest::TestGraph;
 
 // A camera offering `fourcc` only, at one size, left in it.
 fake::Node OneFormatNode(uint32_t fourcc, int width, int height) {

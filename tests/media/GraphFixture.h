@@ -39,7 +39,11 @@ inline CComPtr<IBaseFilter> PeerFilter(IPin* pin) {
 struct TestGraph {
   // `acceptRgbOnly`: the grabber takes RGB24 video only, as the camera sets it.
   explicit TestGraph(std::shared_ptr<fake::DeviceState> state, bool acceptRgbOnly = true)
-      : device(std::move(state)) {
+      : TestGraph(std::make_unique<fake::FakeDevice>(state), acceptRgbOnly) {
+    device = std::move(state);
+  }
+  // Over any opened device (a V4L2 node on the fake driver, say).
+  explicit TestGraph(std::unique_ptr<media::CaptureDevice> capture, bool acceptRgbOnly = true) {
     CoInitialize(nullptr);
     EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                reinterpret_cast<void**>(&graph)),
@@ -50,7 +54,7 @@ struct TestGraph {
                      reinterpret_cast<void**>(&source));
     CComPtr<media::ICaptureDeviceFilter> attach;
     source->QueryInterface(media::IID_ICaptureDeviceFilter, reinterpret_cast<void**>(&attach));
-    EXPECT_EQ(attach->AttachDevice(std::make_unique<fake::FakeDevice>(device)), S_OK);
+    EXPECT_EQ(attach->AttachDevice(std::move(capture)), S_OK);
     CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                      reinterpret_cast<void**>(&grabberFilter));
     grabberFilter->QueryInterface(IID_ISampleGrabber, reinterpret_cast<void**>(&grabber));
@@ -68,8 +72,13 @@ struct TestGraph {
     graph->AddFilter(source, L"Capture Filter");
     graph->AddFilter(grabberFilter, L"Grabber");
     graph->AddFilter(sink, L"NullRenderer");
+    FirstPin(source, PINDIR_OUTPUT)
+        ->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config));
   }
-  ~TestGraph() { CoUninitialize(); }
+  ~TestGraph() {
+    if (control) control->Stop();
+    CoUninitialize();
+  }
 
   HRESULT ConnectAll() {
     const HRESULT hr =
@@ -86,6 +95,28 @@ struct TestGraph {
       EXPECT_EQ(code, EC_COMPLETE);
     }
     return hr;
+  }
+
+  // Asks for `width` x `height` in the device's current type, as the
+  // camera's open does.
+  HRESULT RequestSize(int width, int height) {
+    AM_MEDIA_TYPE* type = nullptr;
+    if (HRESULT hr = config->GetFormat(&type); FAILED(hr)) return hr;
+    auto* info = reinterpret_cast<VIDEOINFOHEADER*>(type->pbFormat);
+    info->bmiHeader.biWidth = width;
+    info->bmiHeader.biHeight = height;
+    const HRESULT hr = config->SetFormat(type);
+    DeleteMediaType(type);
+    return hr;
+  }
+
+  // The newest sample after the next one-shot run completes; empty on a timeout.
+  std::vector<uint8_t> NextSample() {
+    long code = 0;
+    if (control->Run() != S_OK || events->WaitForCompletion(5000, &code) != S_OK ||
+        code != EC_COMPLETE)
+      return {};
+    return CurrentSample();
   }
 
   std::vector<uint8_t> CurrentSample() {
@@ -106,6 +137,7 @@ struct TestGraph {
   CComPtr<IBaseFilter> grabberFilter;
   CComPtr<ISampleGrabber> grabber;
   CComPtr<IBaseFilter> sink;
+  CComPtr<IAMStreamConfig> config;
 };
 
 // Owns a TestGraph and checks, when the test ends, that letting go of every
