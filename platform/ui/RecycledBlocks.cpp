@@ -1,5 +1,7 @@
 #include "platform/ui/RecycledBlocks.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <atomic>
 #include <new>
 
@@ -33,6 +35,7 @@ void* RecycledBlocks::operator new(std::size_t size) {
       void* block = g_spares[i].block;
       g_spares[i] = g_spares[--g_count];
       Give();
+      ASAN_UNPOISON_MEMORY_REGION(block, size);
       return block;
     }
     Give();
@@ -44,6 +47,9 @@ void RecycledBlocks::operator delete(void* block, std::size_t size) {
   if (block == nullptr) return;
   if (Take()) {
     if (g_count < kKept) {
+      // A deleted object's block stays unreadable while it waits, so that
+      // AddressSanitizer still sees a use after the delete (no-op otherwise).
+      ASAN_POISON_MEMORY_REGION(block, size);
       g_spares[g_count++] = {block, size};
       Give();
       return;

@@ -22,16 +22,34 @@ std::atomic<int> g_large{0};
 }  // namespace
 
 // The replacements pair malloc with free; GCC takes the free inside a
-// replacement operator delete for a mismatch.
+// replacement operator delete for a mismatch. Every form of new and delete
+// is replaced, the nothrow and array ones too: the filters are made with
+// new (std::nothrow), and a runtime of another allocator (a sanitizer's)
+// would otherwise hand out what the replaced delete frees.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-void* operator new(size_t bytes) {
+namespace {
+
+void* Allocate(size_t bytes) noexcept {
   if (bytes >= kLarge && g_counting.load(std::memory_order_relaxed)) ++g_large;
-  if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+  return std::malloc(bytes ? bytes : 1);
+}
+
+}  // namespace
+
+void* operator new(size_t bytes) {
+  if (void* p = Allocate(bytes)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](size_t bytes) { return operator new(bytes); }
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes); }
+void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
