@@ -1,6 +1,7 @@
 // Drawing: 24-bit pixel blocks into memory bitmaps, block transfers to a
 // window, bitmaps read back in the display format, and handles given back.
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 #include <QImage>
 #include <cstring>
 #include <vector>
@@ -279,4 +280,22 @@ TEST(GdiTest, AWholeBitmapGivenToAWindowStaysWhatItWasAndTheNextBitmapIsBlack) {
     }
     dlg.EndDialog(IDCANCEL);
   });
+}
+
+// DCs and bitmaps come and go on every frame and their memory is kept for
+// the next ones: in a sanitizer build a kept block must stay unreadable, so
+// that a use of a deleted one is still caught.
+TEST(GdiTest, ADeletedDcsKeptMemoryIsUnreadableInASanitizerBuild) {
+#if defined(__SANITIZE_ADDRESS__)
+  auto* dc = new CDC;
+  const void* const block = dc;
+  delete dc;
+  EXPECT_TRUE(__asan_address_is_poisoned(block)) << "a deleted DC's block reads as live";
+  auto* next = new CDC;  // the kept block, ready for use again
+  EXPECT_FALSE(__asan_address_is_poisoned(next));
+  EXPECT_EQ(next->GetSafeHdc(), nullptr);
+  delete next;
+#else
+  GTEST_SKIP() << "needs an AddressSanitizer build";
+#endif
 }
