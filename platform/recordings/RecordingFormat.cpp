@@ -1,6 +1,7 @@
 #include "platform/recordings/RecordingFormat.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "platform/recordings/AviCheck.h"
 #include "platform/recordings/AviRebuild.h"
@@ -19,10 +20,8 @@ std::span<const Format* const> Formats() { return kFormats; }
 
 const Format* FormatOfName(const std::string& name) {
   for (const Format* format : kFormats) {
-    const std::string extension = format->extension;
-    if (name.size() > extension.size() &&
-        name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
-      return format;
+    const std::string_view extension = format->extension;
+    if (name.size() > extension.size() && name.ends_with(extension)) return format;
   }
   return nullptr;
 }

@@ -195,8 +195,7 @@ std::string RepairTemporaryPath(const std::string& path) {
 
 bool IsRepairTemporaryName(const std::string& name, std::string* recording) {
   const size_t suffix = std::strlen(kTemporarySuffix);
-  if (name.size() <= 1 + suffix || name[0] != '.' ||
-      name.compare(name.size() - suffix, suffix, kTemporarySuffix) != 0)
+  if (name.size() <= 1 + suffix || !name.starts_with('.') || !name.ends_with(kTemporarySuffix))
     return false;
   if (recording) *recording = name.substr(1, name.size() - 1 - suffix);
   return true;
