@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 #include <utility>
 
 namespace os {
@@ -32,6 +33,10 @@ struct ManualClock {
   bool on = false;
   std::chrono::steady_clock::duration now{};
   int busy = 0;  // watches reading, or with a reading due
+  // When each sleeping watch reads next: a watch whose time has come counts
+  // as busy before its thread has even woken.
+  std::multiset<std::chrono::steady_clock::duration> sleeping;
+  bool Settled() const { return busy == 0 && (sleeping.empty() || *sleeping.begin() > now); }
 };
 
 ManualClock& Manual() {
@@ -61,7 +66,7 @@ bool AdvanceFreeSpaceClock(std::chrono::milliseconds step) {
   std::unique_lock lock(clock.mutex);
   clock.now += step;
   clock.changed.notify_all();
-  return clock.changed.wait_for(lock, std::chrono::seconds(10), [&] { return clock.busy == 0; });
+  return clock.changed.wait_for(lock, std::chrono::seconds(10), [&] { return clock.Settled(); });
 }
 
 bool FreeBytes(const std::string& path, uint64_t& bytes) {
@@ -143,9 +148,11 @@ void FreeSpaceWatch::RunOnManualClock() {
     clockLock.lock();
     due += m_period;
     if (due > clock.now) {
+      const auto sleeping = clock.sleeping.insert(due);
       --clock.busy;
       clock.changed.notify_all();
       clock.changed.wait(clockLock, [&] { return stopping() || clock.now >= due; });
+      clock.sleeping.erase(sleeping);
       ++clock.busy;
     }
   }
